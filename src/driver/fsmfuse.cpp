@@ -1,0 +1,155 @@
+#include "fsmfuse.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include <FL/fl_ask.H>
+#include <FL/x.H>
+#include <X11/Xlib.h>
+
+#include "Stringpp.h"
+#include "atomic_file.h"
+#include "run_sequence.h"
+
+const char* const fsmfuse_version = "0.0.6";
+
+namespace {
+
+// A display is used only when DISPLAY names one that really opens: FLTK
+// would otherwise end the process with its own error. The connection is
+// handed to FLTK so that it is opened once.
+bool display_available() {
+  static const bool available = [] {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') return false;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    fl_open_display(display);
+    return true;
+  }();
+  return available;
+}
+
+// Reading a directory "succeeds" at open time and fails only later; treat
+// it like any other input that cannot be read.
+bool is_directory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+void fl_show_Smessages(const char* text, message_channel channel) {
+  char* copy = Stoa(text);
+  if (display_available()) {
+    fl_message("%s", copy);
+  } else {
+    std::ostream& os = channel == message_channel::out ? std::cout : std::cerr;
+    os << copy << '\n';
+    os.flush();
+  }
+  delete[] copy;
+}
+
+std::string fsmfuse_usage_text() {
+  return "missing input filename in parameter !\n\nsyntax :\n\n"
+         "       fsmfuse <filename1> <filename2> [-Ox] \n\n"
+         "   or fsmfuse -v\n\n"
+         "   or fsmfuse -h";
+}
+
+std::string fsmfuse_version_text() {
+  return std::string("fsmfuse : version  ") + fsmfuse_version;
+}
+
+std::string fsmfuse_help_text() {
+  return std::string("        fsmfuse: merge two blif FSMs\n\n"
+                     "                    version ") +
+         fsmfuse_version +
+         "\n   syntax:\n\n"
+         "         fsmfuse <filename1> <filename2> [-0x]\n\n"
+         "         or fsmfuse -v\n\n"
+         "         or fsmfuse -h\n\n"
+         "   options:\n\n"
+         "      -h : this help\n\n"
+         "      -v : version\n\n"
+         "      -Ox :boolean optimisation level of generated code\n"
+         "          (x=0: no optim., x=2: better)";
+}
+
+int fsmfuse_main(int argc, char** argv) {
+  if (argc <= 1) {
+    fl_show_Smessages(fsmfuse_usage_text().c_str(), message_channel::err);
+    std::exit(1);
+  }
+  const std::string first = argv[1];
+  if (first == "-h") {
+    fl_show_Smessages(fsmfuse_help_text().c_str(), message_channel::out);
+    return 0;
+  }
+  if (first == "-v") {
+    fl_show_Smessages(fsmfuse_version_text().c_str(), message_channel::out);
+    return 0;
+  }
+  if (argc == 2) {
+    fl_show_Smessages(fsmfuse_usage_text().c_str(), message_channel::err);
+    std::exit(1);
+  }
+
+  int level = 0;
+  if (argc == 4) {
+    const std::string option = argv[3];
+    if (option == "-O0") level = 0;
+    else if (option == "-O1") level = 1;
+    else if (option == "-O2") level = 2;
+    else if (option == "-O3") level = 3;
+    else std::cout << " optimisation mode param has not a correct syntax: skipping ..." << std::endl;
+  } else if (argc > 4) {
+    std::cout << " too many parameters ! skipping ..." << std::endl;
+  }
+
+  const std::string f1 = argv[1];
+  const std::string f2 = argv[2];
+  const std::string input1_name = f1 + ".blif";
+  const std::string input2_name = f2 + ".blif";
+  const std::string output_name = f1 + "_" + f2 + ".blif";
+  const std::string log_name = f1 + "_" + f2 + ".log";
+  const std::string model_name = f1 + "_" + f2;
+
+  std::cout << "parsing of " << input1_name << " and " << input2_name
+            << " with boolean optimisation level: " << level << std::endl;
+
+  // Both inputs are checked before anything is created, so that a missing
+  // input never empties the output or the log of an earlier run.
+  std::ifstream input1(input1_name);
+  std::ifstream input2(input2_name);
+  for (const auto* input : {&input1_name, &input2_name}) {
+    std::ifstream& stream = input == &input1_name ? input1 : input2;
+    if (!stream.is_open() || !stream.good() || is_directory(*input)) {
+      std::string text = "cannot open input file " + *input;
+      fl_show_Smessages(text.c_str(), message_channel::err);
+      return 1;
+    }
+  }
+
+  atomic_output_file output(output_name);
+  if (!output.is_open()) {
+    std::string text = "cannot write output file " + output_name + ": " + output.error();
+    fl_show_Smessages(text.c_str(), message_channel::err);
+    return 1;
+  }
+  std::ofstream log(log_name, std::ios::out | std::ios::trunc);
+  if (!log.is_open()) {
+    output.discard();
+    std::string text = "cannot write log file " + log_name;
+    fl_show_Smessages(text.c_str(), message_channel::err);
+    return 1;
+  }
+
+  run_request request{input1, input2, output, log, input1_name, input2_name, level, model_name};
+  return run_sequence(request);
+}

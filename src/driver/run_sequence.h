@@ -1,0 +1,24 @@
+// Reading both machines, merging them and writing the result.
+#ifndef FSMFUSE_DRIVER_RUN_SEQUENCE_H
+#define FSMFUSE_DRIVER_RUN_SEQUENCE_H
+
+#include <fstream>
+#include <string>
+
+#include "atomic_file.h"
+
+struct run_request {
+  std::ifstream& input1;
+  std::ifstream& input2;
+  atomic_output_file& output;  // written, then committed only on success
+  std::ofstream& log;          // the parse trace and the scanner's echo
+  std::string input1_name;     // f1 + ".blif"
+  std::string input2_name;     // f2 + ".blif"
+  int level;
+  std::string model_name;      // f1 + "_" + f2
+};
+
+// Returns the exit status of the run.
+int run_sequence(run_request& request);
+
+#endif

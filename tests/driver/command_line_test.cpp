@@ -1,0 +1,189 @@
+// The command line as a user meets it: arguments, texts, warnings, files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fsmfuse.h"
+#include "run_process.h"
+
+namespace {
+
+const std::string kUsage =
+    "missing input filename in parameter !\n\nsyntax :\n\n"
+    "       fsmfuse <filename1> <filename2> [-Ox] \n\n   or fsmfuse -v\n\n   or fsmfuse -h";
+const std::string kVersion = "fsmfuse : version  0.0.6";
+const std::string kHelp =
+    "        fsmfuse: merge two blif FSMs\n\n                    version 0.0.6"
+    "\n   syntax:\n\n         fsmfuse <filename1> <filename2> [-0x]\n\n"
+    "         or fsmfuse -v\n\n         or fsmfuse -h\n\n   options:\n\n"
+    "      -h : this help\n\n      -v : version\n\n"
+    "      -Ox :boolean optimisation level of generated code\n"
+    "          (x=0: no optim., x=2: better)";
+
+const char* kMachine =
+    ".model m\n.inputs a\n.outputs b\n.names a b\n1 1\n.end\n";
+
+process_result run_in(const std::string& dir, const std::vector<std::string>& args) {
+  process_options options;
+  options.cwd = dir;
+  return run_process(FSMFUSE_BINARY, args, options);
+}
+
+std::string progress(const std::string& in1, const std::string& in2, int level) {
+  return "parsing of " + in1 + " and " + in2 +
+         " with boolean optimisation level: " + std::to_string(level) + "\n";
+}
+
+}  // namespace
+
+TEST(MessageTexts, MatchByteForByte) {
+  EXPECT_EQ(kUsage, fsmfuse_usage_text());
+  EXPECT_EQ(kVersion, fsmfuse_version_text());
+  EXPECT_EQ(kHelp, fsmfuse_help_text());
+}
+
+struct BoxCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Help and version go to standard output, usage to standard error, when no
+// display is available; nothing is created in the working directory.
+TEST(CommandLine, BoxesWithoutDisplay) {
+  const std::vector<BoxCase> cases = {
+      {"no argument", {}, 1, "", kUsage + "\n"},
+      {"one argument", {"a"}, 1, "", kUsage + "\n"},
+      {"help", {"-h"}, 0, kHelp + "\n", ""},
+      {"help ignores the rest", {"-h", "a", "b", "c", "d"}, 0, kHelp + "\n", ""},
+      {"version", {"-v"}, 0, kVersion + "\n", ""},
+      {"version ignores the rest", {"-v", "x"}, 0, kVersion + "\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string dir = make_temp_dir();
+    process_result r = run_in(dir, c.args);
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_EQ(c.out, r.out);
+    EXPECT_EQ(c.err, r.err);
+    EXPECT_EQ("", run_process("/bin/ls", {"-A", dir}).out);
+  }
+}
+
+TEST(CommandLine, EmptyDisplayVariableMeansNoDisplay) {
+  process_options options;
+  options.set_env["DISPLAY"] = "";
+  process_result r = run_process(FSMFUSE_BINARY, {"-v"}, options);
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(kVersion + "\n", r.out);
+}
+
+TEST(CommandLine, UnreachableDisplayFallsBackToTerminal) {
+  process_options options;
+  options.set_env["DISPLAY"] = ":987";  // no server there
+  process_result r = run_process(FSMFUSE_BINARY, {"-h"}, options);
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(kHelp + "\n", r.out);
+}
+
+struct LevelCase {
+  std::vector<std::string> args;
+  int level;
+  std::string warning;
+};
+
+TEST(CommandLine, LevelAndWarnings) {
+  const std::string syntax = " optimisation mode param has not a correct syntax: skipping ...\n";
+  const std::string too_many = " too many parameters ! skipping ...\n";
+  const std::vector<LevelCase> cases = {
+      {{"a", "b"}, 0, ""},
+      {{"a", "b", "-O0"}, 0, ""},
+      {{"a", "b", "-O1"}, 1, ""},
+      {{"a", "b", "-O2"}, 2, ""},
+      {{"a", "b", "-O3"}, 3, ""},
+      {{"a", "b", "-O4"}, 0, syntax},
+      {{"a", "b", "-o1"}, 0, syntax},
+      {{"a", "b", "-O2 "}, 0, syntax},
+      {{"a", "b", "-O3", "x"}, 0, too_many},
+      {{"a", "b", "x", "y", "z"}, 0, too_many},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.size() > 2 ? c.args[2] : "two arguments");
+    std::string dir = make_temp_dir();
+    write_file(dir + "/a.blif", kMachine);
+    write_file(dir + "/b.blif", kMachine);
+    process_result r = run_in(dir, c.args);
+    EXPECT_EQ(c.warning + progress("a.blif", "b.blif", c.level), r.out);
+  }
+}
+
+// Names are used exactly as typed: no extension is stripped or looked for.
+TEST(CommandLine, DerivedFileNames) {
+  struct NameCase {
+    std::vector<std::string> args;
+    std::string in1, in2, output, log;
+  };
+  const std::vector<NameCase> cases = {
+      {{"a", "b"}, "a.blif", "b.blif", "a_b.blif", "a_b.log"},
+      {{"a.blif", "b"}, "a.blif.blif", "b.blif", "a.blif_b.blif", "a.blif_b.log"},
+      {{"a", "-h"}, "a.blif", "-h.blif", "a_-h.blif", "a_-h.log"},
+      {{"my machine", "r%s%d"}, "my machine.blif", "r%s%d.blif", "my machine_r%s%d.blif",
+       "my machine_r%s%d.log"},
+      {{"\xc3\xa9t\xc3\xa9", "q\"'"}, "\xc3\xa9t\xc3\xa9.blif", "q\"'.blif",
+       "\xc3\xa9t\xc3\xa9_q\"'.blif", "\xc3\xa9t\xc3\xa9_q\"'.log"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in1);
+    std::string dir = make_temp_dir();
+    write_file(dir + "/" + c.in1, kMachine);
+    write_file(dir + "/" + c.in2, kMachine);
+    process_result r = run_in(dir, c.args);
+    EXPECT_EQ(progress(c.in1, c.in2, 0), r.out);
+    EXPECT_TRUE(file_exists(dir + "/" + c.output));
+    EXPECT_TRUE(file_exists(dir + "/" + c.log));
+  }
+}
+
+// A missing input is reported (the name shown literally, "%" included), the
+// run fails, and files of an earlier run are left exactly as they were.
+TEST(CommandLine, MissingInputLeavesEarlierFilesAlone) {
+  struct MissingCase {
+    std::vector<std::string> args;
+    std::vector<std::string> present;
+    std::string missing;
+    std::string output, log;
+  };
+  const std::vector<MissingCase> cases = {
+      {{"a", "b"}, {"a.blif"}, "b.blif", "a_b.blif", "a_b.log"},
+      {{"a", "b"}, {"b.blif"}, "a.blif", "a_b.blif", "a_b.log"},
+      {{"a", "b"}, {}, "a.blif", "a_b.blif", "a_b.log"},
+      {{"50%d", "b"}, {"b.blif"}, "50%d.blif", "50%d_b.blif", "50%d_b.log"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.missing);
+    std::string dir = make_temp_dir();
+    for (const auto& name : c.present) write_file(dir + "/" + name, kMachine);
+    write_file(dir + "/" + c.output, "earlier output");
+    write_file(dir + "/" + c.log, "earlier log");
+    process_result r = run_in(dir, c.args);
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(progress(c.args[0] + ".blif", c.args[1] + ".blif", 0), r.out);
+    EXPECT_EQ("cannot open input file " + c.missing + "\n", r.err);
+    EXPECT_EQ("earlier output", read_file(dir + "/" + c.output));
+    EXPECT_EQ("earlier log", read_file(dir + "/" + c.log));
+  }
+}
+
+TEST(CommandLine, DirectoryAsInputIsReported) {
+  std::string dir = make_temp_dir();
+  write_file(dir + "/a.blif", kMachine);
+  run_process("/bin/mkdir", {dir + "/b.blif"});
+  process_result r = run_in(dir, {"a", "b"});
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ("cannot open input file b.blif\n", r.err);
+  EXPECT_FALSE(file_exists(dir + "/a_b.blif"));
+  EXPECT_FALSE(file_exists(dir + "/a_b.log"));
+}
