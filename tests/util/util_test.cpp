@@ -7,6 +7,9 @@
 
 #include "Stringpp.h"
 #include "atomic_file.h"
+#include "big_stack.h"
+
+#include <stdexcept>
 #include "run_process.h"
 
 TEST(Stoa, CopiesBytesAndTerminates) {
@@ -51,4 +54,19 @@ TEST(AtomicOutputFile, UnwritableDirectoryIsReported) {
   EXPECT_FALSE(file.is_open());
   EXPECT_FALSE(file.error().empty());
   EXPECT_FALSE(file.commit());
+}
+
+namespace {
+int depth_sum(int n) { return n == 0 ? 0 : 1 + depth_sum(n - 1); }
+}  // namespace
+
+TEST(BigStack, DeepRecursionCompletes) {
+  // Far deeper than the default 8 MB stack allows for this frame size.
+  int (*volatile recurse)(int) = depth_sum;
+  EXPECT_EQ(2000000, run_on_big_stack([&] { return recurse(2000000); }));
+}
+
+TEST(BigStack, ExceptionsReachTheCaller) {
+  EXPECT_THROW(run_on_big_stack([]() -> int { throw std::runtime_error("x"); }),
+               std::runtime_error);
 }
