@@ -1,0 +1,122 @@
+// Equation network: equations that define variables of one BDD manager by
+// functions over the same manager, with their dependencies in both
+// directions, the walks run when an equation changes, the debug texts and the
+// BLIF output of all equations.
+//
+// A network keeps at most one equation per variable, in a table indexed by
+// variable index, and for every variable the set of equations that use it.
+// Circuit variables are declared through the network so that its tables grow
+// with the manager.
+#ifndef FSMFUSE_NETWORK_BDDEXPRESSION_H
+#define FSMFUSE_NETWORK_BDDEXPRESSION_H
+
+#include <list>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+
+#include "bddpp.h"
+
+class Bddexpressionwood;
+
+// One equation: the variable `bdd_var` is defined as the function `bdd_exp`.
+// An equation built with a network enters it during construction and belongs
+// to it from then on.
+class Bddexpression {
+ public:
+  Bddexpressionwood* wood;  // null for a detached equation
+  std::string name;         // the defined variable's name unless given
+  bdd bdd_var;              // left member: positive literal; null when detached
+  int abstraction;          // non-zero: `from_vars` is not derived from `bdd_exp`
+  std::string exp_def;      // text of an abstract equation's definition
+  bdd bdd_exp;              // right member; null when detached
+  int weight;               // weight in the critical-path walks; 1 at construction
+  std::set<int> from_vars;  // indexes of the variables `bdd_exp` depends on
+  int early_date;
+  int user_type;            // user's tag; the automaton marks next states and outputs
+
+  // `var` = `exp` named `name`, entered into `wood` (when not null). The late
+  // date is stored after the equation is entered.
+  Bddexpression(std::string name, Bddexpressionwood* wood, bdd var, bdd exp,
+                long early_date, long late_date);
+  // The same, named after the variable.
+  Bddexpression(Bddexpressionwood* wood, bdd var, bdd exp, long early_date,
+                long late_date);
+
+  // Recomputes `from_vars` from `bdd_exp` (unless abstract).
+  void internal_build_dependances();
+  // Extends the network's tables to the manager, then recomputes `from_vars`.
+  void build_normal_dependances();
+  void setUserType(int t);
+
+  // Replaces the right member and keeps the dependency relation in both
+  // directions; then runs the critical-path walks, which end the program on
+  // a signal that depends on itself.
+  void setBddExp(bdd e);
+
+  // Writes the equation as BLIF covers: one multiplexer per diagram node not
+  // written yet (signals `prefix`_node_id), then a buffer or inverter of the
+  // root onto the defined variable; a plain variable becomes a direct buffer.
+  void put_blif(std::ostream& os, const std::string& prefix);
+};
+
+// The equations of one circuit over one manager.
+class Bddexpressionwood {
+ public:
+  int shared_manager;        // 0: the network owns (and releases) its manager
+  bddpp_manager* manager;
+  std::set<int> expression_ids;  // indexes of the variables that have an equation
+  int nb_bdd_vars;           // manager variables the tables cover
+  int length;                // allocated length of the tables: a power of two
+  std::unique_ptr<Bddexpression*[]> exp_table;  // equation by variable index
+  std::unique_ptr<std::set<int>[]> to_vars;     // users of each variable
+  std::unique_ptr<int[]> late_dates;            // late date by variable index
+  int nb_level;              // the highest date entered so far
+
+  // A network covering the variables `manager` has now.
+  explicit Bddexpressionwood(bddpp_manager* manager);
+  ~Bddexpressionwood();
+  Bddexpressionwood(const Bddexpressionwood&) = delete;
+  Bddexpressionwood& operator=(const Bddexpressionwood&) = delete;
+
+  // Declares a variable at the end of the manager's order and extends the
+  // tables; returns its positive literal.
+  bdd New_var_last(const std::string& name);
+  // Extends the tables to every variable the manager has.
+  void update_bdd_vars();
+  // Enters `e` at the index of its variable, displacing (not releasing) any
+  // equation already there.
+  void learn_expression(Bddexpression* e);
+
+  // The n-th equation by increasing variable index (n from 0); null with a
+  // diagnostic when there is none.
+  Bddexpression* exp(int n);
+  int exp_number() const;
+  int Nb_bdd_vars() const;
+  Bddexpression** Exp_table();
+
+  // `weight` plus the heaviest path through the users of `index`.
+  long down_critical_path(long index, long depth, long weight);
+  // `weight` plus the heaviest path through the dependencies of `index`.
+  long up_critical_path(long index, long depth, long weight);
+  // Substitutes the equation of `index` into all its users.
+  void useless_local(long index);
+
+  // Indexes of the equations by ascending early date, then index.
+  std::list<int> earliest_sort() const;
+  // Indexes of the equations by descending late date, then index.
+  std::list<int> latest_sort() const;
+  void stat(std::ostream& os) const;
+
+  // Writes every equation in earliest-date order, each followed by an empty
+  // line; diagram nodes shared by several equations are written once.
+  void Put_blif(std::ostream& os, const std::string& prefix);
+};
+
+// One-line text of an equation, without a line end.
+std::ostream& operator<<(std::ostream& os, const Bddexpression& e);
+// Statistics, then one line per variable of the network.
+std::ostream& operator<<(std::ostream& os, const Bddexpressionwood& w);
+
+#endif
