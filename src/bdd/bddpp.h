@@ -1,0 +1,299 @@
+// The BDD package: reduced ordered binary decision diagrams with complement
+// edges on the else side, one canonical node store per manager, and the
+// operations the rest of fsmfuse builds functions with.
+//
+// A function is a signed edge: a link type (+1 plain, -1 complemented) and a
+// node. Every manager has one terminal node; the constant one is (+1,
+// terminal), zero is (-1, terminal). Nodes are numbered in creation order
+// (`node_id`) and those numbers reach the output files, so every operation
+// below creates its nodes in one fixed order; the operation caches only ever
+// find again what the unique table would have found.
+//
+// Nodes are never freed while their manager lives. They are allocated in
+// blocks owned by the manager.
+#ifndef FSMFUSE_BDD_BDDPP_H
+#define FSMFUSE_BDD_BDDPP_H
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+class bddpp_manager;
+class bdd_node;
+
+// ---------------------------------------------------------------------------
+// The handle: a value that names one function of one manager. Copies keep
+// the node's reference count current.
+class bdd {
+ public:
+  bddpp_manager* manager_ptr;  // null in a null handle
+  int link;                    // +1 or -1; 0 in a null handle
+  bdd_node* node_ptr;          // null in a null handle
+
+  bdd();
+  bdd(bddpp_manager* manager, int link, bdd_node* node);
+  bdd(const bdd& other);
+  bdd& operator=(const bdd& other);
+  ~bdd();
+
+  int link_type() const { return link; }
+  bdd_node* node() const { return node_ptr; }
+  bddpp_manager* manager_ref() const { return manager_ptr; }
+};
+
+bool operator==(const bdd& f, const bdd& g);
+bool operator!=(const bdd& f, const bdd& g);
+// "adr manager= <ptr>, link type =<link>, adr node= <ptr>, " and, for a
+// non-null node, "node signature: <signature>"; no line end.
+std::ostream& operator<<(std::ostream& os, const bdd& f);
+
+// ---------------------------------------------------------------------------
+// One shared node. Internal nodes: if variable `var_id` then `then_node`
+// (always a plain edge) else `else_node` negated when `else_link` is -1.
+// The terminal has var_id -1, no children and else_link +1.
+class bdd_node {
+ public:
+  bdd_node* then_node;         // null for the terminal
+  bdd_node* else_node;         // null for the terminal
+  bddpp_manager* manager_ptr;  // the manager that created the node
+  long long node_id;           // creation number: 1 for the terminal, then 2, 3, ...
+  int var_id;                  // id of the node's variable; -1 for the terminal
+  int number;                  // set by Bdd_incremental_id; 0 at creation
+  int ref_count;               // handles and parent nodes pointing here
+  int else_link;               // +1 or -1
+  int mark;                    // 0 or 1: visit mark of the printers and walks
+  std::uint32_t visit_stamp;   // private to the manager's memoised walks
+
+  // Builds a node; an internal node (var_id >= 0) given a manager is entered
+  // into that manager's unique table. Nodes are normally made by
+  // bddpp_manager::Find_or_create_bdd_node, which places them in its blocks.
+  bdd_node(bddpp_manager* manager, long long node_id, long var_id, int ref_count,
+           int else_link, bdd_node* then_node, bdd_node* else_node);
+
+  // The 64-bit key of this node as defined by bdd_node_signature(); -1 for
+  // the terminal. Computed on demand rather than stored: nodes stay small.
+  long long signature() const;
+};
+
+// The historical 64-bit node key: bit 0 the else link (1 for +1), the else
+// child's node_id shifted by 1, the then child's shifted by 21, the low 23
+// bits of `var` shifted by 41; `var` itself for -1 and -3. The fields only
+// stay disjoint below 2^20 nodes, so the unique table does not rely on it.
+long long bdd_node_signature(long var, int else_link, bdd_node* then_node, bdd_node* else_node);
+
+// ---------------------------------------------------------------------------
+class bddpp_manager {
+ public:
+  // Variables. Ids are creation numbers; indexes the position in the order
+  // (variables are only appended, so index == id, but each table is used
+  // where its meaning is meant).
+  int nb_vars;
+  int capacity;              // length of the four per-variable arrays
+  long long next_node_id;    // node_id of the next node created
+  std::string* names;        // by id
+  bdd_node** var_nodes;      // the variable's own node (positive literal), by id
+  int* index_of_id;          // by id
+  int* id_of_index;          // by index
+  std::map<std::string, int> name_table;
+  bdd_node* one_node;        // the terminal
+
+  bddpp_manager();
+  ~bddpp_manager();
+  bddpp_manager(const bddpp_manager&) = delete;
+  bddpp_manager& operator=(const bddpp_manager&) = delete;
+
+  // --- Variables and constants ---------------------------------------------
+  bdd New_var_last(const std::string& name);
+  bdd_node* New_node_var_last(const std::string& name);
+  bdd Bdd_one();
+  bdd Bdd_zero();
+  bdd Bdd_var_by_id(long id);
+  bdd Bdd_var_by_index(long index);
+  bdd Bdd_var_by_name(const std::string& name);
+  long Index_var_by_name(const std::string& name);
+  long Bdd_if_id(const bdd& f);
+  long Bdd_if_index(const bdd& f);
+  long Index_var_by_bdd(const bdd& f);
+  std::string Name_var_by_bdd(const bdd& f);
+  std::string Name_var_by_index(long index);
+
+  // --- Cofactors of the root ------------------------------------------------
+  bdd Bdd_then(const bdd& f);
+  bdd Bdd_else(const bdd& f);
+  bdd Bdd_if(const bdd& f);
+
+  // --- Classification (1 true, 0 false) -------------------------------------
+  int Bdd_is_var(const bdd& f);
+  int Bdd_is_negvar(const bdd& f);
+  int Bdd_is_tautology(const bdd& f, int value);
+  int Bdd_is_tautology(const bdd& f);
+  int Bdd_is_one_tautologic(const bdd& f);
+  int Bdd_is_zero_tautologic(const bdd& f);
+
+  // --- Node store -----------------------------------------------------------
+  // Enters `node` into the unique table, replacing a node of the same
+  // identity (variable, children, else link) if one is there.
+  void Map_integrate(bdd_node* node);
+  // The canonical node for: if the variable at `index` then (then_link,
+  // then_node) else (else_link, else_node). Multiplies `link` by then_link;
+  // callers pass link = 1 and read the result's link type from it. Returns
+  // null (after a diagnostic) when the order would be broken.
+  bdd_node* Find_or_create_bdd_node(long index, int then_link, int else_link,
+                                    bdd_node* then_node, bdd_node* else_node, int& link);
+  // Number of nodes held, the terminal included.
+  long long Nb_nodes() const;
+
+  // --- Marks and numbering --------------------------------------------------
+  void Bdd_clear_marks(bdd_node* node);
+  void Bdd_global_clear_marks();
+  long Bdd_incremental_id(bdd_node* node, long start);
+
+  // --- Boolean operations ---------------------------------------------------
+  bdd Bdd_not(const bdd& f);
+  bdd_node* Bdd_and(int a, bdd_node* x, int b, bdd_node* y, int& link);
+  bdd Bdd_and(const bdd& f, const bdd& g);
+  bdd_node* Bdd_or(int a, bdd_node* x, int b, bdd_node* y, int& link);
+  bdd Bdd_or(const bdd& f, const bdd& g);
+  bdd Bdd_ite(const bdd& f, const bdd& g, const bdd& h);
+  bdd Bdd_ite(int link, long index, const bdd& g, const bdd& h);
+  bdd Bdd_xor(const bdd& f, const bdd& g);
+  bdd Bdd_xnor(const bdd& f, const bdd& g);
+  int Bdd_equiv(const bdd& f, const bdd& g);
+  int Bdd_imply(const bdd& f, const bdd& g);
+  int Bdds_excl(const bdd& f, const bdd& g);
+  bdd Bdd_compose(const bdd& f, const bdd& x, const bdd& g);
+  bdd Bdd_compose_loc(const bdd& f, const bdd& x, const bdd& g);
+
+  // --- Supports, literal arrays, cubes, restriction, quantification ---------
+  // A literal array has one int per variable index: 1 positive, 0 negated,
+  // 2 absent. Callers size it to nb_vars.
+  int Bdd_node_depends_on(bdd_node* f, bdd_node* v);
+  int Bdd_depends_on(const bdd& f, const bdd& v);
+  std::set<int> set_of_id_depend_on(const bdd& f);
+  std::set<int> set_of_index_depend_on(const bdd& f);
+  void Present_variables(const bdd& f, int* present);
+  int exists_common_variables(const bdd& f, const bdd& g);
+  int Bdd_is_cube(const bdd& f);
+  void Bdd_node_to_literals(int link, bdd_node* f, int* literals);
+  void Bdd_to_literals(const bdd& f, int* literals);
+  bdd Literals_to_bdd(int* literals);
+  int Bdd_OneSat(bdd_node* f, int link, int* literals);
+  bdd Bdd_satisfy(const bdd& f);
+  bdd_node* Bdd_cube_reduce(int link, bdd_node* f, int* literals, int& out_link);
+  bdd_node* Bdd_cube_reduce(int link, bdd_node* f, int c_link, bdd_node* c, int& out_link);
+  bdd Bdd_cube_reduce(const bdd& f, const bdd& c);
+  bdd Bdd_exist(const bdd& f, const bdd& v);
+  bdd Bdd_reduce(const bdd& f, const bdd& c);
+
+  // --- Structure listing (indented if/else text, used by error reports) ----
+  void Print_bdd_structure(std::ostream& os, const bdd& f);
+  void Print_bdd_structure_loc(std::ostream& os, int indent, bdd_node* n);
+  void Chars(char c, int count, std::ostream& os);
+
+  // --- Sum-of-products covers (bdd_sop.cpp) ---------------------------------
+  // A cover is a list of cubes (or constants) of this manager whose OR is
+  // the function; the list passed in is cleared first. Level 1, 2, 3 select
+  // Bdd_sop_1, Bdd_sop_2, Bdd_sop_2plus; any other level Bdd_sop_0.
+  void Bdd_sop(const bdd& f, std::list<bdd>& cover, int level);
+  void Bdd_sop_0(const bdd& f, std::list<bdd>& cover);
+  void Bdd_sop_1(const bdd& f, std::list<bdd>& cover);
+  void Bdd_sop_2(const bdd& f, std::list<bdd>& cover);
+  void Bdd_sop_2plus(const bdd& f, std::list<bdd>& cover);
+  void Bdd_prime_implicants(const bdd& f, std::list<bdd>& primes);
+  void Bdd_essential_implicants(const bdd& f, std::list<bdd>& essential,
+                                std::list<bdd>& others);
+
+  // --- Text output (bdd_text.cpp) -------------------------------------------
+  std::string Print_product_to_String_pref_suff(const char* and_sep, const char* not_prefix,
+                                                const char* not_suffix, const bdd& p,
+                                                const char* name_prefix,
+                                                const char* name_suffix);
+  std::string Print_sop_to_String_pref_suff(const char* or_sep, const char* and_sep,
+                                            const char* not_prefix, const char* not_suffix,
+                                            const bdd& f, const char* name_prefix,
+                                            const char* name_suffix, int level);
+  void Print_sop(const char* or_sep, const char* and_sep, const char* not_prefix,
+                 const char* not_suffix, std::ostream& os, const bdd& f, int level);
+  // One two-to-one multiplexer `.names` block per node not yet marked; marks
+  // what it writes and never clears marks.
+  void Print_node_for_eval_BLIF(const std::string& name_prefix, const std::string& name_suffix,
+                                const std::string& node_prefix, std::ostream& os, bdd_node* n);
+
+  // --- Tuning and tests -----------------------------------------------------
+  // The operation caches never change which nodes are created nor their
+  // order; switching them off is for tests that prove it and for
+  // measurements.
+  void Set_computed_tables(bool enabled);
+  bool Computed_tables_enabled() const { return cache_enabled_; }
+
+ private:
+  struct node_block;
+  struct cache_entry;
+
+  // Node arena.
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t block_used_ = 0;  // nodes used in the last block
+  long long nb_nodes_ = 0;      // internal nodes in the unique table
+  bdd_node* allocate_node_storage();
+
+  // Unique table: open addressing on the node's full identity.
+  std::vector<bdd_node*> unique_slots_;
+  std::size_t unique_used_ = 0;
+  static std::size_t identity_hash(long var_id, int else_link, const bdd_node* t,
+                                   const bdd_node* e);
+  bdd_node* unique_lookup(long var_id, int else_link, bdd_node* t, bdd_node* e) const;
+  void unique_insert(bdd_node* node);
+  void unique_grow();
+
+  // Operation caches (lossy, direct mapped).
+  std::vector<cache_entry> cache_;
+  bool cache_enabled_ = true;
+  void cache_fit();
+  bool cache_find(int op, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c,
+                  std::uintptr_t& result) const;
+  void cache_store(int op, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c,
+                   std::uintptr_t result);
+
+  // Memoised walks.
+  std::uint32_t stamp_ = 0;
+  std::uint32_t new_stamp();
+
+  void grow_variable_arrays();
+  bdd_node* and_rec(int a, bdd_node* x, int b, bdd_node* y, int& link, bool is_or);
+  void report_bad_index(const char* op, int a, bdd_node* x, int b, bdd_node* y, int rl,
+                        bdd_node* r);
+  bdd compose_rec(const bdd& f, int x_index, const bdd& g);
+  bdd_node* cube_reduce_rec(bdd_node* f, const int* literals, int& out_link,
+                            std::vector<std::pair<bdd_node*, std::uintptr_t>>& memo);
+  void collect_support(bdd_node* f, std::vector<int>& ids);
+  void print_loc(std::ostream& os, int indent, bdd_node* n);
+  int index_of_node(const bdd_node* n) const;
+};
+
+// ---------------------------------------------------------------------------
+// Ternary implicant tree (bdd_sop.cpp): below each inner node, the trees of
+// the then cofactor, the else cofactor and their conjunction (the part that
+// holds whatever the top variable). Owns its subtrees; shares nothing.
+class Tdd {
+ public:
+  bddpp_manager* manager;
+  bdd label;       // leaf: the constant; inner node: the top variable's literal
+  Tdd* then_tdd;
+  Tdd* else_tdd;
+  Tdd* both_tdd;
+
+  Tdd(bddpp_manager* manager, bdd f);
+  ~Tdd();
+  Tdd(const Tdd&) = delete;
+  Tdd& operator=(const Tdd&) = delete;
+
+  void Bdd_prime_implicants(std::list<bdd>& primes);
+  void Bdd_implicants_loc(const bdd& cube, std::list<bdd>& found);
+};
+
+#endif
