@@ -1,0 +1,175 @@
+// The automaton: synchronous machines over Boolean signals, their
+// composition through connectors, the merge of two machines by signal name
+// and the BLIF writer.
+//
+// Inside the manager of an automaton the variables come in five consecutive
+// blocks, each in the order of its name array: with S states, I inputs,
+// O outputs and L locals,
+//
+//   states       0 .. S-1
+//   next states  S .. 2S-1        (next state of state i is S+i)
+//   inputs       2S .. 2S+I-1
+//   outputs      2S+I .. 2S+I+O-1
+//   locals       2S+I+O .. 2S+I+O+L-1
+//
+// The network's equation table is indexed by variable index, so everything
+// below relies on this layout holding exactly: every entry of every block has
+// a variable of its own. A BLIF model may name one signal in two groups (a
+// registered output, a latch fed by an input or by another latch, two latches
+// fed by one signal); see b_autom_dec for how such a model keeps the layout.
+#ifndef FSMFUSE_AUTOMATON_B_AUTOMATON_H
+#define FSMFUSE_AUTOMATON_B_AUTOMATON_H
+
+#include <list>
+#include <ostream>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "Bddexpression.h"
+#include "bddpp.h"
+
+// ---------------------------------------------------------------------------
+// The declarations of a model: its five groups of signal names and the
+// manager and network on which one variable per name is declared. Created by
+// the BLIF preparser once it knows every signal of the model.
+//
+// Names that appear in more than one group. The five blocks still get one
+// variable each per entry. Inputs and outputs keep their BLIF names (they are
+// the model's interface); a state, next-state or local entry whose name is
+// already taken is given an internal name (the BLIF name, "@" and its role,
+// plus a number if needed) that no signal of the model bears. The entry that
+// keeps the BLIF name is the one the reader's covers address by name; every
+// other entry of that signal is defined by a copy equation of the signal's
+// driver (the input, the latch, or the cover). A latch whose output is also
+// named as an input keeps both signals apart (two drivers cannot be joined).
+class b_autom_dec {
+ public:
+  std::string* state_names;       // S latch outputs, in latch order; null when S is 0
+  std::string* next_state_names;  // S latch inputs; entry i belongs to state i
+  std::string* input_names;       // I inputs, sorted
+  std::string* output_names;      // O outputs, sorted
+  std::string* local_names;       // L locals, sorted
+  int nb_state;                   // S
+  int nb_input;                   // I
+  int nb_output;                  // O
+  int nb_local;                   // L
+  Bddexpressionwood* wood;        // created with its own new manager
+
+  // Ends the process with status 1 when the two lists differ in length.
+  b_autom_dec(const std::list<std::string>& states, const std::list<std::string>& next_states,
+              const std::set<std::string>& inputs, const std::set<std::string>& outputs,
+              const std::set<std::string>& locals);
+
+  bddpp_manager* manager_associe();
+  Bddexpressionwood* wood_associee();
+  // The variable index of `name`. For a latch output this is its position in
+  // the state block (where its initial value belongs), even when the name
+  // also denotes an output; -1 for an unknown name.
+  long ident_associe(const std::string& name);
+
+ private:
+  // Latch output name -> its first position in the state block.
+  std::unordered_map<std::string, int> state_position_;
+};
+
+// ---------------------------------------------------------------------------
+// One wire of a composition: output `source_output` of part `source_instance`
+// drives input `target_input` of part `target_instance` (0-based positions
+// in the parts array and in the parts' name arrays).
+class b_automaton_connector {
+ public:
+  int source_instance;
+  int source_output;
+  int target_instance;
+  int target_input;
+
+  b_automaton_connector();  // all four fields -1
+  b_automaton_connector(int source_instance, int source_output, int target_instance,
+                        int target_input);
+  b_automaton_connector(const b_automaton_connector& other) = default;
+  b_automaton_connector& operator=(const b_automaton_connector& other);
+};
+
+// ---------------------------------------------------------------------------
+// Translation of functions of one part into the composite's manager. Holds,
+// per source edge (link, node), the function already built for it, so that
+// a part is translated in time linear in its number of nodes. Building a
+// translation again would only find the nodes the first one made, so the
+// cache never changes which nodes exist nor their numbering.
+class bdd_isomorphe_cache {
+ public:
+  struct edge_hash {
+    std::size_t operator()(const std::pair<const bdd_node*, int>& e) const;
+  };
+  std::unordered_map<std::pair<const bdd_node*, int>, bdd, edge_hash> done;
+};
+
+// ---------------------------------------------------------------------------
+class b_automaton {
+ public:
+  std::string* state_names;
+  std::string* next_state_names;
+  std::string* input_names;
+  std::string* output_names;
+  std::string* local_names;
+  int nb_state;
+  int nb_input;
+  int nb_output;
+  int nb_local;
+  int depth;                // 0; kept for the tools that nest automata
+  Bddexpressionwood* wood;  // the equations; its manager is the automaton's
+  int* initial_values;      // one per state (a composite may hold more entries)
+  bdd assertion;            // a condition on the variables; null when absent
+  bdd invariant;            // a second condition; null when absent
+
+  // An automaton sharing the name arrays and the network of `declarations`,
+  // with a copy of the first S entries of `initial_values`.
+  b_automaton(b_autom_dec* declarations, const int* initial_values, bdd assertion,
+              bdd invariant);
+
+  // The composition of `n` parts, part j under the instance prefix
+  // `prefixes[j]`, wired by `c` connectors (may be null when c is 0). The
+  // result owns a new manager and network and refers to nothing of its parts.
+  b_automaton(int n, b_automaton* const* parts, const std::string* prefixes, int c,
+              const b_automaton_connector* connectors);
+
+  b_automaton(const b_automaton&) = delete;
+  b_automaton& operator=(const b_automaton&) = delete;
+
+  bddpp_manager* manager_associe() const;
+
+  // Marks the equations of the next states and of the outputs as kept
+  // (user type 1).
+  void keep_outputs_registers_equations();
+
+  // Copies of the names; "?" and a line on standard error for a bad index.
+  std::string nom_state_var(int i) const;
+  std::string nom_next_state_var(int i) const;
+  std::string nom_input(int i) const;
+  std::string nom_output(int i) const;
+  std::string nom_local(int i) const;
+  // Initial value of state i; 2 and a warning for a bad index.
+  int valeur_initiale_state_var(int i) const;
+  // The output names in array order.
+  std::list<std::string> outputs_list() const;
+
+  // `f`, a function of this automaton's manager, rebuilt in `target` with
+  // every variable of index v replaced by the target's variable of index
+  // map[v]. With a cache, translations are shared across calls (one cache
+  // per source manager and map).
+  bdd bdd_isomorphe(bddpp_manager* target, const bdd& f, const int* map,
+                    bdd_isomorphe_cache* cache = nullptr) const;
+
+  // Writes the automaton as one BLIF model named `model_name`. `level` is
+  // accepted and ignored.
+  void BLIF_put(std::ostream& os, int level, const std::string& model_name) const;
+};
+
+// Wires `first` and `second` by signal name (an input of one machine named
+// like an output of the other) and composes them as "inst0" and "inst1".
+// Null when either argument is null.
+b_automaton* merge(b_automaton* first, b_automaton* second);
+
+#endif
