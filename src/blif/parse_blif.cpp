@@ -3,6 +3,7 @@
 #include "parse_blif.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <utility>
@@ -76,6 +77,7 @@ int class_blif_parser::preparse(const char* name) {
   latch_output_set = std::move(groups.latch_outputs);
   latch_states.assign(groups.states.begin(), groups.states.end());
   latch_next_states.assign(groups.next_states.begin(), groups.next_states.end());
+  literal_of.clear();
   preparse_ok = 1;
   return 1;
 }
@@ -117,11 +119,37 @@ int class_blif_parser::parse(std::ostream& log, int level) {
   return result;
 }
 
+namespace {
+// Decimal digits of `value` ending at `end`; returns where they begin.
+char* put_decimal(char* end, long value) {
+  bool negative = value < 0;
+  unsigned long v = negative ? 0ul - static_cast<unsigned long>(value) : value;
+  do {
+    *--end = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  if (negative) *--end = '-';
+  return end;
+}
+}  // namespace
+
 void blif_debuger_law(int number, int variant, const char* text, int level, std::ostream& out) {
   if (level != 1) return;
-  out << number;
-  if (variant != 1) out << ',' << variant;
-  out << " --> " << text << '\n';
+  // Formatted by hand: a large file gives millions of these lines.
+  char buffer[48];
+  char* end = buffer + sizeof buffer;
+  char* p = end;
+  static const char arrow[] = " --> ";
+  p -= sizeof arrow - 1;
+  std::memcpy(p, arrow, sizeof arrow - 1);
+  if (variant != 1) {
+    p = put_decimal(p, variant);
+    *--p = ',';
+  }
+  p = put_decimal(p, number);
+  out.write(p, end - p);
+  out.write(text, std::strlen(text));
+  out.put('\n');
 }
 
 int bliflex(BLIFSTYPE* value) {
@@ -208,13 +236,22 @@ bool blif_cover_action(std::list<std::string>& names, std::list<std::list<int>>&
   class_blif_parser* reader = pblif_parser;
   const std::string output = names.back();
   bddpp_manager* manager = reader->declarations->manager_associe();
+  std::vector<bdd> literals;
+  literals.reserve(names.size());
   for (const auto& name : names) {
-    if (manager->Index_var_by_name(name) < 0) {
+    auto found = reader->literal_of.find(name);
+    if (found == reader->literal_of.end()) {
+      bdd literal;
+      if (manager->Index_var_by_name(name) >= 0) literal = manager->Bdd_var_by_name(name);
+      found = reader->literal_of.emplace(name, literal).first;
+    }
+    if (found->second.node() == nullptr) {
       where(reader->cover_line) << "the cover of \"" << output << "\" uses \"" << name
                                 << "\", which is not a signal of the model " << name_rule
                                 << '\n';
       return false;
     }
+    literals.push_back(found->second);
   }
   if (reader->cover_split) {
     where(reader->cover_line) << "the names of the cover of \"" << output
@@ -248,6 +285,6 @@ bool blif_cover_action(std::list<std::string>& names, std::list<std::list<int>>&
                               << '\n';
     return false;
   }
-  equation.bddexpression_convert(reader->declarations->wood_associee());
+  equation.bddexpression_convert(reader->declarations->wood_associee(), literals);
   return true;
 }

@@ -18,6 +18,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "b_automaton.h"
@@ -65,6 +66,9 @@ class class_blif_parser {
   bool cover_split;                            // its names line echoed characters
   std::set<std::string> latches_seen;          // latch outputs reduced so far
   std::set<std::string> cover_outputs;         // signals defined by a cover so far
+  // Each name's literal in the declarations' manager, looked up once per
+  // file; a null handle for a name the manager does not know.
+  std::unordered_map<std::string, bdd> literal_of;
 };
 
 // The current reader.
@@ -113,6 +117,9 @@ class class_equation_blif {
   // returns the new equation. A row with more values than there are names
   // ends the process with status 1.
   Bddexpression* bddexpression_convert(Bddexpressionwood* network);
+  // The same with the literal of each name already looked up (entry i for
+  // name i, as the manager's Bdd_var_by_name gives it).
+  Bddexpression* bddexpression_convert(Bddexpressionwood* network, const std::vector<bdd>& literals);
 };
 
 // ---------------------------------------------------------------------------

@@ -28,7 +28,7 @@ blif_reader_session::~blif_reader_session() {
 }
 
 blif_read blif_reader_session::read(const std::string& text, int trace_level,
-                                    const std::string& name) {
+                                    const std::string& name, bool capture_stderr) {
   std::string path = dir_ + "/" + std::to_string(++files_) + "_" + name;
   write_file(path, text);
   std::ifstream in(path, std::ios::binary);
@@ -37,12 +37,12 @@ blif_read blif_reader_session::read(const std::string& text, int trace_level,
   pblif_parser = reader_.get();
 
   blif_read r;
-  testing::internal::CaptureStderr();
+  if (capture_stderr) testing::internal::CaptureStderr();
   reader_->preparse(path.c_str());
   r.preparse_ok = reader_->preparse_ok;
   reader_->scanner->yyrestart(&in);
   r.result = reader_->parse(log, trace_level);
-  r.err = testing::internal::GetCapturedStderr();
+  if (capture_stderr) r.err = testing::internal::GetCapturedStderr();
   r.log = log.str();
   r.automaton = reader_->automaton;
   r.declarations = reader_->declarations;
@@ -53,7 +53,7 @@ blif_read blif_reader_session::read(const std::string& text, int trace_level,
   return r;
 }
 
-blif_read read_blif_text(const std::string& text, int trace_level) {
+blif_read read_blif_text(const std::string& text, int trace_level, bool capture_stderr) {
   blif_reader_session session;
-  return session.read(text, trace_level);
+  return session.read(text, trace_level, "f.blif", capture_stderr);
 }

@@ -23,9 +23,10 @@ class blif_reader_session {
  public:
   blif_reader_session();
   ~blif_reader_session();
-  // Writes `text` to a file named `name` in a fresh directory and reads it.
+  // Writes `text` to a file named `name` in the session's directory and
+  // reads it. Death tests leave standard error to the test framework.
   blif_read read(const std::string& text, int trace_level = 1,
-                 const std::string& name = "f.blif");
+                 const std::string& name = "f.blif", bool capture_stderr = true);
   class_blif_parser& reader() { return *reader_; }
 
  private:
@@ -36,6 +37,7 @@ class blif_reader_session {
 };
 
 // Reads one file with a session of its own.
-blif_read read_blif_text(const std::string& text, int trace_level = 1);
+blif_read read_blif_text(const std::string& text, int trace_level = 1,
+                         bool capture_stderr = true);
 
 #endif

@@ -90,7 +90,7 @@ TEST(blif_cover, equation_depends_on_its_inputs) {
 }
 
 TEST(blif_cover_death, row_longer_than_its_names_ends_the_process) {
-  EXPECT_EXIT(read_blif_text(".model m\n.inputs a b\n.outputs y\n.names a b y\n1011\n.end\n"),
+  EXPECT_EXIT(read_blif_text(".model m\n.inputs a b\n.outputs y\n.names a b y\n1011\n.end\n", 1, false),
               ::testing::ExitedWithCode(1), "error in blif definition about y variable\n");
 }
 

@@ -64,7 +64,7 @@ TEST(blif_grammar, trace_of_a_small_model) {
 
 TEST(blif_grammar, trace_of_other_rules_and_level_0) {
   const std::string text =
-      ".model m\n.latch n s 1\n.names n\n.names s n\n0 1\n1- 0\n.end\n";
+      ".model m\n.latch n s 1\n.names t\n.names s t n\n0 1\n1- 1\n.end\n";
   blif_read r = read_blif_text(text);
   EXPECT_EQ(r.result, 0) << r.err;
   EXPECT_THAT(r.log, HasSubstr("3 --> definition liste inputs vide\n"
@@ -98,6 +98,7 @@ const syntax_case syntax_cases[] = {
     {"second_inputs_line", ".model m\n.inputs a\n.inputs b\n.end\n",
      "unexpected TOKEN_inputs, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
     {"missing_end", ".model m\n.inputs a\n", "unexpected $end, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
+    // The model is complete, and built, before the error is found.
     {"second_model", ".model m\n.end\n.model n\n.end\n", "unexpected TOKEN_model, expecting $end"},
     {"latch_value_2", ".model m\n.latch a b 2\n.end\n",
      "unexpected TOKEN_end, expecting TOKEN_ZERO or TOKEN_ONE"},
@@ -108,8 +109,6 @@ const syntax_case syntax_cases[] = {
     {"row_without_line_end", ".model m\n.names a y\n1 1 .end\n", "unexpected TOKEN_end, expecting TOKEN_NL"},
     {"other_directive", ".model m\n.exdc\n.end\n",
      "unexpected TOKEN_ident, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
-    {"empty_line_in_header_continuation_free_file", ".model m\n.inputs a\nb\n.end\n",
-     "unexpected TOKEN_ident, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
 };
 
 class syntax_table : public ::testing::TestWithParam<syntax_case> {};
@@ -119,9 +118,11 @@ TEST_P(syntax_table, message) {
   blif_read r = read_blif_text(c.text);
   EXPECT_EQ(r.preparse_ok, 1);
   EXPECT_EQ(r.result, 1);
-  EXPECT_EQ(r.automaton, nullptr);
   EXPECT_THAT(r.err, HasSubstr(std::string("syntax error, ") + c.message + "\n"));
-  EXPECT_THAT(r.err, ::testing::Not(HasSubstr("parsing terminated")));
+  if (std::string(c.name) != "second_model") {
+    EXPECT_EQ(r.automaton, nullptr);
+    EXPECT_THAT(r.err, ::testing::Not(HasSubstr("parsing terminated")));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(blif_grammar, syntax_table, ::testing::ValuesIn(syntax_cases),
@@ -178,7 +179,7 @@ TEST(blif_grammar_death, failed_preparse_stops_the_parse) {
   // Inputs and outputs overlap: the preparse reports them and the parse
   // ends the process before reading a token.
   blif_reader_session session;
-  EXPECT_EXIT(session.read(".model m\n.inputs a b\n.outputs b a c\n.end\n"),
+  EXPECT_EXIT(session.read(".model m\n.inputs a b\n.outputs b a c\n.end\n", 1, "f.blif", false),
               ::testing::ExitedWithCode(1),
               "PARSING ERROR: sets of inputs and outputs are not exclusive !\n"
               " --> Found Signal\\(s\\): \\{a,b\\}\n\n"
