@@ -144,8 +144,8 @@ std::size_t bddpp_manager::identity_hash(long var_id, int else_link, const bdd_n
   return static_cast<std::size_t>(h);
 }
 
-bdd_node* bddpp_manager::unique_lookup(long var_id, int else_link, bdd_node* t,
-                                       bdd_node* e) const {
+bdd_node* bddpp_manager::unique_lookup(long var_id, int else_link, bdd_node* t, bdd_node* e,
+                                       std::size_t& free_slot) const {
   std::size_t mask = unique_slots_.size() - 1;
   std::size_t i = identity_hash(var_id, else_link, t, e) & mask;
   while (bdd_node* n = unique_slots_[i]) {
@@ -153,6 +153,7 @@ bdd_node* bddpp_manager::unique_lookup(long var_id, int else_link, bdd_node* t,
       return n;
     i = (i + 1) & mask;
   }
+  free_slot = i;
   return nullptr;
 }
 
@@ -218,10 +219,15 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(long index, int then_link, int 
     return nullptr;
   }
   int var = id_of_index[index];
-  if (bdd_node* found = unique_lookup(var, s, then_node, else_node)) return found;
-  // The one place where internal nodes come into being.
+  std::size_t slot;
+  if (bdd_node* found = unique_lookup(var, s, then_node, else_node, slot)) return found;
+  // The one place where internal nodes come into being. The node is built
+  // unregistered and put straight into the free slot the lookup ended on.
   bdd_node* n = new (allocate_node_storage())
-      bdd_node(this, next_node_id, var, 0, s, then_node, else_node);
+      bdd_node(nullptr, next_node_id, var, 0, s, then_node, else_node);
+  n->manager_ptr = this;
+  unique_slots_[slot] = n;
+  if (++unique_used_ * 2 > unique_slots_.size()) unique_grow();
   ++next_node_id;
   ++then_node->ref_count;
   ++else_node->ref_count;
