@@ -255,9 +255,11 @@ void bddpp_manager::grow_variable_arrays() {
 }
 
 bdd_node* bddpp_manager::New_node_var_last(const std::string& name) {
+  // The arrays grow before the name is looked up, as they always have: a
+  // known name given to a full manager still doubles its capacity.
+  if (nb_vars == capacity) grow_variable_arrays();
   auto known = name_table.find(name);
   if (known != name_table.end()) return var_nodes[known->second];
-  if (nb_vars == capacity) grow_variable_arrays();
   int n = nb_vars;
   names[n] = name;
   name_table[name] = n;
