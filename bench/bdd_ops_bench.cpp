@@ -4,10 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "bddpp.h"
+#include "big_stack.h"
 
 namespace {
 
@@ -125,5 +127,39 @@ void BM_ComposeInLargeDiagram(benchmark::State& state) {
   report(state, nodes, composed);
 }
 BENCHMARK(BM_ComposeInLargeDiagram)->Iterations(24)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A cube of 200,000 literals built from the bottom, its support queried,
+// and OR-ed with a second cube of the same variables: run on the big stack
+// as the program runs.
+void BM_DeepCube(benchmark::State& state) {
+  const int deep = 200000;
+  long long nodes = 0, operations = 0;
+  for (auto _ : state) {
+    run_on_big_stack([&] {
+      bddpp_manager m;
+      for (int i = 0; i < deep; ++i) m.New_var_last("v" + std::to_string(i));
+      bdd c1 = m.Bdd_one(), c2 = m.Bdd_one();
+      for (int i = deep - 1; i >= 0; --i) {
+        bdd v = m.Bdd_var_by_index(i);
+        c1 = m.Bdd_and(v, c1);
+        c2 = m.Bdd_and(i % 2 ? m.Bdd_not(v) : v, c2);
+      }
+      std::set<int> support = m.set_of_id_depend_on(c1);
+      benchmark::DoNotOptimize(support.size());
+      benchmark::DoNotOptimize(m.Bdd_depends_on(c1, m.Bdd_var_by_index(deep - 1)));
+      bdd both = m.Bdd_or(c1, c2);
+      benchmark::DoNotOptimize(both.node());
+      nodes += m.next_node_id - 1;
+      operations += 2LL * deep + 3;
+      return 0;
+    });
+  }
+  report(state, nodes, operations);
+}
+BENCHMARK(BM_DeepCube)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
