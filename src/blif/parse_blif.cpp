@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "blif_actions.h"
+#include "fatal.h"
 #include "parse_blif.tab.hpp"
 
 class_blif_parser* pblif_parser = nullptr;
@@ -112,11 +113,15 @@ int class_blif_parser::parse(std::ostream& log, int level) {
   cover_outputs.clear();
   lex_blif_start_file();
 
-  running_log = &log;
-  int result = blifparse();
-  running_log = nullptr;
-  log.flush();
-  return result;
+  // Reset even when a fatal error is turned into an exception.
+  struct running_guard {
+    explicit running_guard(std::ostream& log) { running_log = &log; }
+    ~running_guard() {
+      running_log->flush();
+      running_log = nullptr;
+    }
+  } guard(log);
+  return blifparse();
 }
 
 namespace {
@@ -185,7 +190,7 @@ const char* const name_rule =
 void blif_start_action() {
   if (pblif_parser->preparse_ok == 0) {
     std::cerr << "preparsing of blif file failed ! aborting ..." << '\n';
-    std::exit(1);
+    fatal_exit(1);
   }
 }
 
