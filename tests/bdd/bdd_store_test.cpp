@@ -59,6 +59,11 @@ TEST(BddStore, VariableArraysGrowPast16And32KeepingEarlierVariables) {
   bddpp_manager n;
   make_vars(n, 16);
   EXPECT_EQ(n.capacity, 16);
+  // The arrays grow before the name is looked up, so even a known name
+  // given to a full manager doubles them.
+  n.New_var_last("x0");
+  EXPECT_EQ(n.capacity, 32);
+  EXPECT_EQ(n.nb_vars, 16);
   n.New_var_last("x16");
   EXPECT_EQ(n.capacity, 32);
 }
