@@ -1,6 +1,7 @@
 // Equations and the network's tables: construction, growth with the
 // manager, entering equations, selection by rank.
 #include "Bddexpression.h"
+#include "fatal.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -17,7 +18,7 @@ constexpr int largest_undoubled_length = 536870911;
 [[noreturn]] void variable_limit_reached(const char* who) {
   std::cerr << "in " << who << ": Nb bdd vars reached!" << std::endl;
   std::cerr << "program aborted ..." << std::endl;
-  std::exit(1);
+  fatal_exit(1);
 }
 
 bool is_null(const bdd& f) { return f.node() == nullptr; }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "Bddexpression.h"
+#include "fatal.h"
 #include "network_memo.h"
 
 namespace {
@@ -361,5 +362,5 @@ void Bddexpressionwood::report_self_dependence(long b, const Bddexpression& e) {
   std::cerr << "ERROR: detected self-dependance about variable : " << b << " !!!" << std::endl;
   std::cerr << "in associated expression: " << e << std::endl << std::endl;
   std::cerr << "in associated wood:" << std::endl << *this << std::endl;
-  std::exit(1);
+  fatal_exit(1);
 }
