@@ -163,3 +163,26 @@ void BM_DeepCube(benchmark::State& state) {
 BENCHMARK(BM_DeepCube)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// A conjunction answered at its root by the operation cache: the cost of a
+// cached operation seen from the caller (handles included).
+void BM_CachedAnd(benchmark::State& state) {
+  bddpp_manager m;
+  long long operations = 0;
+  bdd all = queens(m, 7, operations);
+  bdd other = m.Bdd_or(m.Bdd_var_by_index(5), m.Bdd_var_by_index(40));
+  bdd r = m.Bdd_and(all, other);
+  long long before = m.next_node_id, done = 0;
+  for (auto _ : state) {
+    bdd again = m.Bdd_and(all, other);
+    benchmark::DoNotOptimize(again.node());
+    ++done;
+  }
+  if (m.next_node_id != before) state.SkipWithError("a cached conjunction created nodes");
+  report(state, 0, done);
+}
+BENCHMARK(BM_CachedAnd);
+
+}  // namespace
