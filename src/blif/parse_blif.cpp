@@ -78,7 +78,8 @@ int class_blif_parser::preparse(const char* name) {
   latch_output_set = std::move(groups.latch_outputs);
   latch_states.assign(groups.states.begin(), groups.states.end());
   latch_next_states.assign(groups.next_states.begin(), groups.next_states.end());
-  literal_of.clear();
+  cover_signals.clear();
+  cover_signals.reserve(declarations->manager_associe()->nb_vars);
   preparse_ok = 1;
   return 1;
 }
@@ -110,7 +111,7 @@ int class_blif_parser::parse(std::ostream& log, int level) {
   latch_count = 0;
   cover_split = false;
   latches_seen.clear();
-  cover_outputs.clear();
+  for (auto& [name, signal] : cover_signals) signal.defined = false;
   lex_blif_start_file();
 
   // Reset even when a fatal error is turned into an exception.
@@ -243,20 +244,23 @@ bool blif_cover_action(std::list<std::string>& names, std::list<std::list<int>>&
   bddpp_manager* manager = reader->declarations->manager_associe();
   std::vector<bdd> literals;
   literals.reserve(names.size());
+  class_blif_parser::cover_signal* driven = nullptr;
   for (const auto& name : names) {
-    auto found = reader->literal_of.find(name);
-    if (found == reader->literal_of.end()) {
-      bdd literal;
-      if (manager->Index_var_by_name(name) >= 0) literal = manager->Bdd_var_by_name(name);
-      found = reader->literal_of.emplace(name, literal).first;
+    auto [found, added] = reader->cover_signals.try_emplace(name);
+    class_blif_parser::cover_signal& signal = found->second;
+    if (added) {
+      if (manager->Index_var_by_name(name) >= 0) signal.literal = manager->Bdd_var_by_name(name);
+      signal.input = reader->input_set.count(name) != 0;
+      signal.latch_output = reader->latch_output_set.count(name) != 0;
     }
-    if (found->second.node() == nullptr) {
+    if (signal.literal.node() == nullptr) {
       where(reader->cover_line) << "the cover of \"" << output << "\" uses \"" << name
                                 << "\", which is not a signal of the model " << name_rule
                                 << '\n';
       return false;
     }
-    literals.push_back(found->second);
+    literals.push_back(signal.literal);
+    driven = &signal;
   }
   if (reader->cover_split) {
     where(reader->cover_line) << "the names of the cover of \"" << output
@@ -264,17 +268,17 @@ bool blif_cover_action(std::list<std::string>& names, std::list<std::list<int>>&
                               << name_rule << '\n';
     return false;
   }
-  if (reader->input_set.count(output)) {
+  if (driven->input) {
     where(reader->cover_line) << "a cover defines \"" << output
                               << "\", an input of the model; a signal has one driver" << '\n';
     return false;
   }
-  if (reader->latch_output_set.count(output)) {
+  if (driven->latch_output) {
     where(reader->cover_line) << "a cover defines \"" << output
                               << "\", the output of a latch; a signal has one driver" << '\n';
     return false;
   }
-  if (!reader->cover_outputs.insert(output).second) {
+  if (driven->defined) {
     where(reader->cover_line) << "a second cover defines \"" << output
                               << "\"; a signal has one driver" << '\n';
     return false;
@@ -285,11 +289,13 @@ bool blif_cover_action(std::list<std::string>& names, std::list<std::list<int>>&
   equation.rows.swap(rows);
   if (equation.mixes_on_and_off_set()) {
     where(reader->cover_line) << "the cover of \"" << output
-                              << "\" mixes off-set rows (output 0) with on-set rows (output 1, '-' or none);"
-                                 " a cover lists either the on-set or the off-set"
+                              << "\" mixes off-set rows (output 0) with on-set rows"
+                                 " (output 1, '-' or none); a cover lists either the on-set"
+                                 " or the off-set"
                               << '\n';
     return false;
   }
+  driven->defined = true;
   equation.bddexpression_convert(reader->declarations->wood_associee(), literals);
   return true;
 }

@@ -65,10 +65,16 @@ class class_blif_parser {
   long names_echo_mark;                        // scanner echoes before that ".names"
   bool cover_split;                            // its names line echoed characters
   std::set<std::string> latches_seen;          // latch outputs reduced so far
-  std::set<std::string> cover_outputs;         // signals defined by a cover so far
-  // Each name's literal in the declarations' manager, looked up once per
-  // file; a null handle for a name the manager does not know.
-  std::unordered_map<std::string, bdd> literal_of;
+  // Each name met in a cover, looked up once per file: its literal in the
+  // declarations' manager (a null handle for a name the manager does not
+  // know) and what drives it so far.
+  struct cover_signal {
+    bdd literal;
+    bool input = false;         // an input of the model
+    bool latch_output = false;  // driven by a latch
+    bool defined = false;       // driven by a cover already read
+  };
+  std::unordered_map<std::string, cover_signal> cover_signals;
 };
 
 // The current reader.
