@@ -1,0 +1,76 @@
+// Conversion of a `.names` cover into an equation of the network.
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+#include "parse_blif.h"
+
+class_equation_blif::class_equation_blif() {}
+
+class_equation_blif::class_equation_blif(const class_equation_blif& other)
+    : variables(other.variables), rows(other.rows) {}
+
+class_equation_blif::~class_equation_blif() {
+  variables.clear();
+  rows.clear();
+}
+
+void class_equation_blif::add_vars(std::list<std::string>& names) {
+  if (&names != &variables) variables = names;
+}
+
+void class_equation_blif::add_pla(std::list<std::list<int>>& pla) {
+  if (&pla != &rows) rows = pla;
+}
+
+std::list<std::string> class_equation_blif::my_vars() { return variables; }
+
+// A row is off-set when its output column holds 0; rows that stop before the
+// output column count as on-set.
+bool class_equation_blif::mixes_on_and_off_set() const {
+  const std::size_t n = variables.size();
+  bool off = false;
+  bool on = false;
+  for (const auto& row : rows) {
+    bool row_off = row.size() >= n && n > 0 && *std::next(row.begin(), n - 1) == 0;
+    (row_off ? off : on) = true;
+  }
+  return off && on;
+}
+
+Bddexpression* class_equation_blif::bddexpression_convert(Bddexpressionwood* network) {
+  bddpp_manager* manager = network->manager;
+  const std::size_t n = variables.size();
+  const std::string& output = variables.back();
+
+  // Each column's literal, looked up once per cover rather than per row.
+  std::vector<bdd> literal;
+  literal.reserve(n);
+  for (const auto& name : variables) literal.push_back(manager->Bdd_var_by_name(name));
+
+  bdd v = literal[n - 1];
+  bdd f = manager->Bdd_zero();
+  bool all_off_set = !rows.empty();
+  for (const auto& row : rows) {
+    bdd p = manager->Bdd_one();
+    bool off_set = false;
+    std::size_t i = 0;
+    for (auto it = row.begin(); it != row.end();) {
+      int x = *it;
+      if (i + 1 < n) {
+        if (x == 0) p = manager->Bdd_and(p, manager->Bdd_not(literal[i]));
+        else if (x == 1) p = manager->Bdd_and(p, literal[i]);
+      } else if (x == 0) {
+        off_set = true;
+      }
+      if (++it != row.end() && ++i == n) {
+        std::cerr << "error in blif definition about " << output << " variable" << '\n';
+        std::exit(1);
+      }
+    }
+    f = manager->Bdd_or(f, p);
+    if (!off_set) all_off_set = false;
+  }
+  bdd function = all_off_set ? manager->Bdd_not(f) : f;
+  return new Bddexpression(output, network, v, function, 0, 0);
+}

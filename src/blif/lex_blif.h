@@ -1,0 +1,31 @@
+// The BLIF scanner: the flex-generated C++ class `blifFlexLexer`, derived
+// from flex's `FlexLexer`.
+//
+// Line ends only matter inside a cover block (the rows of a `.names`), so the
+// scanner decides by itself whether a run of line ends is a TOKEN_NL, through
+// the process-wide newline mode below: 1 when the next run of line ends is a
+// token, 0 when it is to be skipped.
+#ifndef FSMFUSE_BLIF_LEX_BLIF_H
+#define FSMFUSE_BLIF_LEX_BLIF_H
+
+// The generated scanner source declares the class itself.
+#ifndef FSMFUSE_BLIF_SCANNER_SOURCE
+#undef yyFlexLexer
+#define yyFlexLexer blifFlexLexer
+#include <FlexLexer.h>
+#undef yyFlexLexer
+#endif
+
+extern int lex_blif_newline_mode;
+
+// Number of characters the scanner has echoed because they fit no token
+// (line-end carriage returns aside). The reader compares it across a
+// `.names` line to find names the scanner split, such as a.b or x[3].
+extern long lex_blif_echoed;
+
+// Called by the reader before it parses a file: the file starts on line 1,
+// outside any comment, with line ends skipped until the first directive and
+// no line continuation pending, whatever the previous file left behind.
+void lex_blif_start_file();
+
+#endif

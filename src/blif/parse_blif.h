@@ -1,0 +1,127 @@
+// The BLIF reader: the reader object and its preparser, the grammar's entry
+// point and trace, and the conversion of `.names` covers into equations.
+//
+// A file is read twice. The preparser reads it as plain words, sorts every
+// signal name into inputs, outputs, states, next states and locals, and
+// creates the declarations (one BDD variable per signal). The grammar then
+// reads it through the scanner, checks its structure, turns each cover into
+// an equation and, at ".end", builds the automaton.
+//
+// Calling order for one file: preparse(name), yyrestart() of the scanner on
+// the file's stream, parse(log, level).
+#ifndef FSMFUSE_BLIF_PARSE_BLIF_H
+#define FSMFUSE_BLIF_PARSE_BLIF_H
+
+#include <cstddef>
+#include <istream>
+#include <list>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "b_automaton.h"
+#include "lex_blif.h"
+
+// ---------------------------------------------------------------------------
+// The reader object. There is one per run; it makes itself the current reader
+// (`pblif_parser`), through which the grammar reaches it. It owns nothing its
+// pointers designate: declarations and automata live until the process ends.
+class class_blif_parser {
+ public:
+  int preparse_ok;              // 1 after a successful preparse, until the parse ends
+  int trace_level;              // 1: one trace line per reduction into trace_stream
+  std::ostream* trace_stream;   // the log given to parse()
+  blifFlexLexer* scanner;       // set by the caller after construction
+  b_autom_dec* declarations;    // created by each successful preparse
+  b_automaton* automaton;       // of the last file parsed without error
+  int* initial_values;          // one per latch, filled by the latch lines
+
+  class_blif_parser();
+  ~class_blif_parser();
+  class_blif_parser(const class_blif_parser&) = delete;
+  class_blif_parser& operator=(const class_blif_parser&) = delete;
+
+  // Reads `file_name` through a stream of its own. Always returns 1; the
+  // outcome is `preparse_ok`.
+  int preparse(const char* file_name);
+
+  // Parses the file the scanner is attached to: 0 when the model was read
+  // (`automaton` then holds it), 1 after a syntax error or a rejected
+  // construct, 2 when the parser ran out of memory.
+  int parse(std::ostream& log, int trace_level);
+
+  // What the grammar's checks need to know about the file being read.
+  std::string file_name;                       // as given to preparse()
+  std::set<std::string> input_set;             // the model's inputs
+  std::set<std::string> latch_output_set;      // the latch outputs
+  std::vector<std::string> latch_states;       // latch outputs, one per latch line
+  std::vector<std::string> latch_next_states;  // latch inputs, one per latch line
+  int names_line;                              // line of the last ".names" scanned
+  int latch_line;                              // line of the last ".latch" scanned
+  int cover_line;                              // line of the cover being reduced
+  std::size_t latch_count;                     // latch lines reduced so far
+  long names_echo_mark;                        // scanner echoes before that ".names"
+  bool cover_split;                            // its names line echoed characters
+  std::set<std::string> latches_seen;          // latch outputs reduced so far
+  std::set<std::string> cover_outputs;         // signals defined by a cover so far
+};
+
+// The current reader.
+extern class_blif_parser* pblif_parser;
+
+// ---------------------------------------------------------------------------
+// The preparser's word scan, apart from the declarations it leads to.
+struct blif_signal_groups {
+  std::set<std::string> inputs;
+  std::set<std::string> outputs;
+  std::set<std::string> latch_inputs;
+  std::set<std::string> latch_outputs;
+  std::set<std::string> locals;
+  std::list<std::string> states;       // latch outputs in file order, repeats kept
+  std::list<std::string> next_states;  // latch inputs in file order, repeats kept
+};
+
+// Sorts the words of `in` into `groups` (locals already cleaned of latch
+// names) and writes "preparsing file ..." to `diagnostics` for each word met
+// after ".end". Returns false when the stream failed before its end.
+bool blif_collect_signals(std::istream& in, blif_signal_groups& groups,
+                          std::ostream& diagnostics);
+
+// ---------------------------------------------------------------------------
+// One `.names` cover: its names (the last is the output) and its rows, each
+// value 0 ("0"), 1 ("1") or 2 ("-").
+class class_equation_blif {
+ public:
+  std::list<std::string> variables;
+  std::list<std::list<int>> rows;
+
+  class_equation_blif();
+  class_equation_blif(const class_equation_blif& other);
+  class_equation_blif& operator=(const class_equation_blif& other) = default;
+  ~class_equation_blif();
+
+  void add_vars(std::list<std::string>& names);
+  void add_pla(std::list<std::list<int>>& pla);
+  std::list<std::string> my_vars();
+
+  // True when some row has the output value 0 (off-set) and another row
+  // does not (on-set: output 1 or "-", or no output value).
+  bool mixes_on_and_off_set() const;
+
+  // Defines the output's variable in `network` by the cover's function and
+  // returns the new equation. A row with more values than there are names
+  // ends the process with status 1.
+  Bddexpression* bddexpression_convert(Bddexpressionwood* network);
+};
+
+// ---------------------------------------------------------------------------
+// The grammar's trace: when `level` is 1, one line "number[,variant] --> text".
+void blif_debuger_law(int number, int variant, const char* text, int level, std::ostream& out);
+
+// The parser generated from the grammar, its token function and its error
+// report.
+int blifparse();
+void bliferror(const char* message);
+
+#endif

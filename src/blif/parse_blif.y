@@ -1,0 +1,211 @@
+/* BLIF grammar: the second pass over a model, after the preparser has
+   declared every signal. Each reduction writes one trace line into the log
+   before its action; the actions store latch initial values, turn covers into
+   equations and build the automaton at ".end". */
+
+%define api.prefix {blif}
+%define api.pure full
+%define parse.error verbose
+
+%code requires {
+#include <list>
+#include <string>
+}
+
+%code provides {
+int bliflex(BLIFSTYPE* value);
+void bliferror(const char* message);
+}
+
+%code {
+#include "parse_blif.h"
+#include "blif_actions.h"
+
+// One trace line per reduction, written before the rule's action.
+#define BLIF_TRACE(number, variant, text) \
+  blif_debuger_law((number), (variant), (text), pblif_parser->trace_level, *pblif_parser->trace_stream)
+}
+
+%union {
+  std::string* text;
+  std::list<std::string>* names;
+  int value;
+  std::list<int>* row;
+  std::list<std::list<int>>* rows;
+}
+
+/* Named as in the messages users see: "unexpected $end". */
+%token BLIF_END 0 "$end"
+%token TOKEN_NL 258
+%token TOKEN_model 259
+%token TOKEN_inputs 260
+%token TOKEN_outputs 261
+%token TOKEN_latch 262
+%token TOKEN_names 263
+%token TOKEN_end 264
+%token TOKEN_ZERO 265
+%token TOKEN_ONE 266
+%token TOKEN_indif 267
+%token TOKEN_ident 268
+
+%type <text> ident nom_circuit next_var actual_var initial_value nom_declaration
+%type <names> ident_list declaration_bool
+%type <value> value
+%type <row> value_list prod
+%type <rows> prod_list
+
+%destructor { delete $$; } <text> <names> <row> <rows>
+
+%start boolean_automaton
+
+%%
+
+boolean_automaton
+  : { blif_start_action(); }
+    nom_declaration input_declarations output_declarations equations_list TOKEN_end
+    { BLIF_TRACE(1, 1, "definition finale");
+      delete $2;
+      blif_final_action(); }
+  ;
+
+nom_declaration
+  : TOKEN_model nom_circuit
+    { BLIF_TRACE(2, 1, "definition nom declaration"); $$ = $2; }
+  ;
+
+input_declarations
+  : %empty
+    { BLIF_TRACE(3, 1, "definition liste inputs vide"); }
+  | TOKEN_inputs ident_list
+    { BLIF_TRACE(3, 2, "definition liste inputs"); delete $2; }
+  ;
+
+output_declarations
+  : %empty
+    { BLIF_TRACE(4, 1, "definition liste output vide"); }
+  | TOKEN_outputs ident_list
+    { BLIF_TRACE(4, 2, "definition liste output"); delete $2; }
+  ;
+
+ident_list
+  : ident
+    { BLIF_TRACE(5, 1, "creation liste ident");
+      $$ = new std::list<std::string>;
+      $$->push_back(std::move(*$1));
+      delete $1; }
+  | ident_list ident
+    { BLIF_TRACE(5, 2, "ajout ident liste");
+      $$ = $1;
+      $$->push_back(std::move(*$2));
+      delete $2; }
+  ;
+
+ident
+  : TOKEN_ident
+    { /* reduced without look-ahead, so the scanner still holds this token */
+      const char* text = pblif_parser->scanner->YYText();
+      BLIF_TRACE(6, 1, text);
+      $$ = new std::string(text); }
+  ;
+
+equations_list
+  : %empty
+    { BLIF_TRACE(7, 1, "equation booleenne gen seule"); }
+  | equations_list equation
+    { BLIF_TRACE(7, 2, "ajout equation gen liste"); }
+  ;
+
+equation
+  : equation_latch
+    { BLIF_TRACE(8, 1, "equation de latch"); }
+  | equation_bool
+    { BLIF_TRACE(8, 1, "equation boolenne"); }
+  ;
+
+equation_latch
+  : TOKEN_latch next_var actual_var initial_value
+    { BLIF_TRACE(9, 1, "def equation latch");
+      if (!blif_latch_action(*$2, *$3, *$4)) YYABORT;
+      delete $2; delete $3; delete $4; }
+  ;
+
+equation_bool
+  : declaration_bool TOKEN_NL prod_list TOKEN_NL
+    { BLIF_TRACE(10, 1, "def equation bool");
+      if (!blif_cover_action(*$1, *$3)) YYABORT;
+      delete $1; delete $3; }
+  | declaration_bool TOKEN_NL
+    { BLIF_TRACE(10, 2, "def equation bool restreinte");
+      std::list<std::list<int>> no_rows;
+      if (!blif_cover_action(*$1, no_rows)) YYABORT;
+      delete $1; }
+  ;
+
+declaration_bool
+  : TOKEN_names ident_list
+    { BLIF_TRACE(11, 1, "def declaration bool");
+      blif_cover_started();
+      $$ = $2; }
+  ;
+
+next_var
+  : ident
+    { BLIF_TRACE(12, 1, "def var suivante"); $$ = $1; }
+  ;
+
+actual_var
+  : ident
+    { BLIF_TRACE(13, 1, "def var actuelle"); $$ = $1; }
+  ;
+
+initial_value
+  : TOKEN_ZERO
+    { BLIF_TRACE(14, 1, "valeur initiale 0"); $$ = new std::string("0"); }
+  | TOKEN_ONE
+    { BLIF_TRACE(14, 2, "valeur initiale 1"); $$ = new std::string("1"); }
+  ;
+
+prod_list
+  : prod
+    { BLIF_TRACE(15, 1, "premier produit");
+      $$ = new std::list<std::list<int>>;
+      $$->push_back(std::move(*$1));
+      delete $1; }
+  | prod_list TOKEN_NL prod
+    { BLIF_TRACE(15, 2, "OR produit");
+      $$ = $1;
+      $$->push_back(std::move(*$3));
+      delete $3; }
+  ;
+
+prod
+  : value_list
+    { BLIF_TRACE(16, 1, "produit"); $$ = $1; }
+  ;
+
+value_list
+  : value
+    { BLIF_TRACE(17, 1, " liste de var a 1 element");
+      $$ = new std::list<int>;
+      $$->push_back($1); }
+  | value_list value
+    { BLIF_TRACE(17, 2, " add var liste");
+      $$ = $1;
+      $$->push_back($2); }
+  ;
+
+value
+  : TOKEN_ZERO
+    { BLIF_TRACE(18, 1, "operateur ``0 logique''"); $$ = 0; }
+  | TOKEN_ONE
+    { BLIF_TRACE(18, 2, "operateur ``1 logique''"); $$ = 1; }
+  | TOKEN_indif
+    { BLIF_TRACE(18, 3, "indiferent detecte :"); $$ = 2; }
+  ;
+
+nom_circuit
+  : ident
+    { BLIF_TRACE(19, 1, "nom circuit"); $$ = $1; }
+  ;
+
+%%

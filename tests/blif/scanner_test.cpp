@@ -1,0 +1,190 @@
+// Token sequences of the BLIF scanner and what it echoes into the log.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lex_blif.h"
+#include "parse_blif.tab.hpp"
+
+namespace {
+
+std::string token_text(int token, const char* text) {
+  switch (token) {
+    case TOKEN_NL: return "NL";
+    case TOKEN_model: return "model";
+    case TOKEN_inputs: return "inputs";
+    case TOKEN_outputs: return "outputs";
+    case TOKEN_latch: return "latch";
+    case TOKEN_names: return "names";
+    case TOKEN_end: return "end";
+    case TOKEN_ZERO: return "0";
+    case TOKEN_ONE: return "1";
+    case TOKEN_indif: return "-";
+    case TOKEN_ident: return std::string("id:") + text;
+    default: return "?" + std::to_string(token);
+  }
+}
+
+// Tokens of `text` joined by spaces, and the echo stream's content.
+struct scan_result {
+  std::string tokens;
+  std::string echo;
+};
+
+std::string scan_tokens(blifFlexLexer& lexer) {
+  std::string tokens;
+  for (int token; (token = lexer.yylex()) != 0;) {
+    if (!tokens.empty()) tokens += ' ';
+    tokens += token_text(token, lexer.YYText());
+  }
+  return tokens;
+}
+
+scan_result scan(const std::string& text) {
+  std::istringstream in(text);
+  std::ostringstream echo;
+  blifFlexLexer lexer(&in, &echo);
+  lex_blif_start_file();
+  scan_result result;
+  result.tokens = scan_tokens(lexer);
+  result.echo = echo.str();
+  return result;
+}
+
+struct scanner_case {
+  const char* name;
+  const char* text;
+  const char* tokens;
+  const char* echo;
+};
+
+const scanner_case scanner_cases[] = {
+    {"small_model",
+     ".model m\n.inputs a b\n.outputs y\n.names a b y\n11 1\n0- 1\n.end\n",
+     "model id:m inputs id:a id:b outputs id:y names id:a id:b id:y NL 1 1 1 NL 0 - 1 NL end", ""},
+    {"empty_lines_in_cover_give_one_line_end",
+     ".names a y\n1 1\n\n\n\n0 0\n", "names id:a id:y NL 1 1 NL 0 0 NL", ""},
+    {"empty_lines_between_header_lines_give_nothing",
+     ".model m\n\n\n.inputs a\n\n.outputs y\n", "model id:m inputs id:a outputs id:y", ""},
+    {"continued_names_line",
+     ".names a \\\nb y\n11 1\n", "names id:a id:b id:y NL 1 1 1 NL", ""},
+    {"comment_line_between_header_lines",
+     ".inputs a\n# generated\n.outputs y\n", "inputs id:a outputs id:y", ""},
+    {"comment_line_between_cover_rows",
+     ".names a y\n1 1\n# note\n0 0\n", "names id:a id:y NL 1 1 NL 0 0 NL", ""},
+    {"latch_value_2_is_echoed",
+     ".latch d q 2\n.end\n", "latch id:d id:q end", "2"},
+    {"dot_splits_a_word", "a.b", "id:a id:b", "."},
+    {"minus_splits_a_word", "x-1", "id:x - 1", ""},
+    {"digit_cannot_start_a_name", "0ab a0", "0 id:ab id:a0", ""},
+    {"directives_are_prefixes", ".modelx\n.exdc\n", "model id:x id:exdc NL", "."},
+    {"names_use_at_and_underscore", "_a@1 @b", "id:_a@1 id:@b", ""},
+    {"other_characters_are_echoed", "a $[3] b", "id:a id:b", "$[3]"},
+    // Carriage returns of CRLF line ends still reach the log; the tokens are
+    // those of the plain file.
+    {"crlf_line_ends",
+     ".model m\r\n.inputs a\r\n.names a y\r\n1 1\r\n\r\n0 0\r\n.end\r\n",
+     "model id:m inputs id:a names id:a id:y NL 1 1 NL 0 0 NL end", "\r\r\r\r\r\r\r"},
+    {"lone_carriage_return_is_echoed", "a\rb", "id:a id:b", "\r"},
+    // A continued header line stays a header line.
+    {"continued_inputs_line",
+     ".inputs a \\\nb\n.outputs y \\\n z\n.names a y\n1 1\n",
+     "inputs id:a id:b outputs id:y id:z names id:a id:y NL 1 1 NL", ""},
+    // Lines of blanks read like empty lines.
+    {"blank_lines_in_cover",
+     ".names a y\n1 1\n   \n\t\n0 0\n", "names id:a id:y NL 1 1 NL 0 0 NL", ""},
+    {"blank_line_after_header", ".inputs a\n  \n.outputs y\n", "inputs id:a outputs id:y", ""},
+    {"crlf_blank_line_in_cover",
+     ".names a y\r\n1 1\r\n \r\n0 0\r\n", "names id:a id:y NL 1 1 NL 0 0 NL", "\r\r\r\r"},
+    // A comment after a row ends at the line end, which still ends the row.
+    {"comment_after_cover_row",
+     ".names a b y\n11 1 # first\n00 1\n", "names id:a id:b id:y NL 1 1 1 NL 0 0 1 NL", ""},
+    {"comment_after_names_line",
+     ".names a y # the cover\n1 1\n", "names id:a id:y NL 1 1 NL", ""},
+    {"comment_text_is_not_echoed", "a # $. \r\n", "id:a", ""},
+};
+
+class scanner_table : public ::testing::TestWithParam<scanner_case> {};
+
+TEST_P(scanner_table, tokens_and_echo) {
+  const scanner_case& c = GetParam();
+  scan_result result = scan(c.text);
+  EXPECT_EQ(result.tokens, c.tokens);
+  EXPECT_EQ(result.echo, c.echo);
+}
+
+TEST(blif_scanner, nul_is_echoed) {
+  scan_result result = scan(std::string("a\0b", 3));
+  EXPECT_EQ(result.tokens, "id:a id:b");
+  EXPECT_EQ(result.echo, std::string(1, '\0'));
+}
+
+INSTANTIATE_TEST_SUITE_P(blif_scanner, scanner_table, ::testing::ValuesIn(scanner_cases),
+                         [](const ::testing::TestParamInfo<scanner_case>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(blif_scanner, newline_mode_follows_directives_and_continuations) {
+  std::istringstream in(".names a y\n.model m\n.inputs a \\\n");
+  std::ostringstream echo;
+  blifFlexLexer lexer(&in, &echo);
+  lex_blif_start_file();
+  EXPECT_EQ(lexer.yylex(), TOKEN_names);
+  EXPECT_EQ(lex_blif_newline_mode, 1);
+  lexer.yylex();  // a
+  lexer.yylex();  // y
+  EXPECT_EQ(lexer.yylex(), TOKEN_NL);
+  EXPECT_EQ(lexer.yylex(), TOKEN_model);
+  EXPECT_EQ(lex_blif_newline_mode, 0);
+  lexer.yylex();  // m; the line end after it is skipped
+  EXPECT_EQ(lexer.yylex(), TOKEN_inputs);
+  EXPECT_EQ(lex_blif_newline_mode, 0);
+  lexer.yylex();  // a
+  EXPECT_EQ(lexer.yylex(), 0);
+  // A well-formed end leaves the mode at 1; the skipped continued line end
+  // went back to the header's mode.
+  EXPECT_EQ(lex_blif_newline_mode, 0);
+}
+
+TEST(blif_scanner, line_numbers_count_every_line_end) {
+  std::istringstream in(".model m\n\n# c\n.inputs a \\\n  b\n.names a y\r\n1 1\n");
+  std::ostringstream echo;
+  blifFlexLexer lexer(&in, &echo);
+  lex_blif_start_file();
+  std::vector<std::pair<int, int>> seen;
+  for (int token; (token = lexer.yylex()) != 0;) seen.push_back({token, lexer.lineno()});
+  ASSERT_GE(seen.size(), 6u);
+  EXPECT_EQ(seen[0], std::make_pair(int(TOKEN_model), 1));
+  EXPECT_EQ(seen[2], std::make_pair(int(TOKEN_inputs), 4));
+  EXPECT_EQ(seen[4], std::make_pair(int(TOKEN_ident), 5));    // b
+  EXPECT_EQ(seen[5], std::make_pair(int(TOKEN_names), 6));
+}
+
+// One scanner serves both files of a run.
+TEST(blif_scanner, second_file_starts_fresh) {
+  std::ostringstream echo;
+  // The first file ends inside a comment and leaves the mode at 1.
+  std::istringstream first(".names a y\n1 1\n.end\n# last words");
+  blifFlexLexer lexer(&first, &echo);
+  lex_blif_start_file();
+  EXPECT_EQ(scan_tokens(lexer), "names id:a id:y NL 1 1 NL end");
+  EXPECT_EQ(lex_blif_newline_mode, 1);
+
+  // The second starts with an empty line, on line 1.
+  std::istringstream second("\n.model n\n.end\n");
+  lexer.yyrestart(&second);
+  lex_blif_start_file();
+  EXPECT_EQ(lexer.yylex(), TOKEN_model);
+  EXPECT_EQ(lexer.lineno(), 2);
+  EXPECT_EQ(scan_tokens(lexer), "id:n end");
+}
+
+TEST(blif_scanner, long_identifier_outgrows_the_buffer) {
+  std::string name(100000, 'x');
+  scan_result result = scan(".names " + name + "\n1\n");
+  EXPECT_EQ(result.tokens, "names id:" + name + " NL 1 NL");
+}
+
+}  // namespace
