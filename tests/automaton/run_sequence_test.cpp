@@ -50,7 +50,7 @@ TEST(RunSequence, AFileThatDoesNotParseFailsTheRun) {
     const char* what;
     bool first_bad;
   };
-  const std::string broken = ".model bad\n.inputs a\n.outputs y\n.names a y\n11 1\n";  // no .end
+  const std::string broken = ".model bad\n.inputs a\n.outputs y\n.names a y\n1 1\n";  // no .end
   for (const failure_case c : {failure_case{"first file", true}, failure_case{"second file", false}}) {
     SCOPED_TRACE(c.what);
     const std::string dir = make_temp_dir();
