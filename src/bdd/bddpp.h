@@ -21,6 +21,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class bddpp_manager;
@@ -232,11 +233,16 @@ class bddpp_manager {
   bool Computed_tables_enabled() const { return cache_enabled_; }
 
  private:
-  struct node_block;
-  struct cache_entry;
+  struct node_block {
+    std::unique_ptr<char[]> memory;
+    std::size_t capacity;
+  };
+  struct cache_entry {
+    std::uintptr_t a, b, c, result;
+  };
 
   // Node arena.
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<node_block> blocks_;
   std::size_t block_used_ = 0;  // nodes used in the last block
   long long nb_nodes_ = 0;      // internal nodes in the unique table
   bdd_node* allocate_node_storage();
@@ -264,15 +270,16 @@ class bddpp_manager {
   std::uint32_t new_stamp();
 
   void grow_variable_arrays();
+  int index_of_node(const bdd_node* n) const;
+  bool is_own_variable_node_for_listing(const bdd_node* n) const;
   bdd_node* and_rec(int a, bdd_node* x, int b, bdd_node* y, int& link, bool is_or);
   void report_bad_index(const char* op, int a, bdd_node* x, int b, bdd_node* y, int rl,
                         bdd_node* r);
   bdd compose_rec(const bdd& f, int x_index, const bdd& g);
-  bdd_node* cube_reduce_rec(bdd_node* f, const int* literals, int& out_link,
-                            std::vector<std::pair<bdd_node*, std::uintptr_t>>& memo);
+  std::vector<int> scratch_literals_;  // all 2 between restrictions
+  bdd_node* cube_reduce_rec(bdd_node* f, const int* literals, int last, int& out_link,
+                            std::unordered_map<bdd_node*, std::uintptr_t>& memo);
   void collect_support(bdd_node* f, std::vector<int>& ids);
-  void print_loc(std::ostream& os, int indent, bdd_node* n);
-  int index_of_node(const bdd_node* n) const;
 };
 
 // ---------------------------------------------------------------------------

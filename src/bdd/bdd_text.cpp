@@ -1,0 +1,184 @@
+// Text forms of a function: its sum-of-products cover with the caller's
+// operators, and its diagram as BLIF `.names` blocks, one two-to-one
+// multiplexer per node, named after the nodes' creation numbers.
+#include "bddpp.h"
+
+#include <charconv>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The literals of the cube (link, node) as (index, value) pairs in increasing
+// index order: value 1 for a positive literal, 0 for a negated one. This is
+// the walk that fills a literal array, reading only the cube's own path, so a
+// product costs its length and not the number of variables of the manager.
+void cube_literals(const bddpp_manager& m, int link, const bdd_node* n,
+                   std::vector<std::pair<int, int>>& literals) {
+  literals.clear();
+  while (n != m.one_node) {
+    int index = m.index_of_id[n->var_id];
+    if (n->then_node != m.one_node) {
+      literals.emplace_back(index, 1);
+      n = n->then_node;
+    } else if (n->else_node != m.one_node) {
+      literals.emplace_back(index, 0);
+      link *= n->else_link;
+      n = n->else_node;
+    } else {
+      literals.emplace_back(index, link == 1 ? 1 : 0);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+std::string bddpp_manager::Print_product_to_String_pref_suff(const char* and_sep,
+                                                             const char* not_prefix,
+                                                             const char* not_suffix, const bdd& p,
+                                                             const char* name_prefix,
+                                                             const char* name_suffix) {
+  if (Bdd_is_zero_tautologic(p)) return "0";
+  if (Bdd_is_one_tautologic(p)) return "1";
+  std::string text;
+  if (p.node() == nullptr) {
+    // Only for the warning the literal conversion gives: no literal to print.
+    std::vector<int> all_absent(nb_vars > 0 ? nb_vars : 1, 2);
+    Bdd_to_literals(p, all_absent.data());
+    return text;
+  }
+  std::vector<std::pair<int, int>> literals;
+  cube_literals(*this, p.link_type(), p.node(), literals);
+  bool first = true;
+  for (const auto& [index, value] : literals) {
+    if (!first) text += and_sep;
+    first = false;
+    if (value == 0) text += not_prefix;
+    text += name_prefix;
+    text += names[id_of_index[index]];
+    text += name_suffix;
+    if (value == 0) text += not_suffix;
+  }
+  return text;
+}
+
+std::string bddpp_manager::Print_sop_to_String_pref_suff(const char* or_sep, const char* and_sep,
+                                                         const char* not_prefix,
+                                                         const char* not_suffix, const bdd& f,
+                                                         const char* name_prefix,
+                                                         const char* name_suffix, int level) {
+  std::list<bdd> cover;
+  Bdd_sop(f, cover, level);
+  if (cover.empty()) return "0";
+  std::string text;
+  bool first = true;
+  for (const bdd& p : cover) {
+    if (!first) text += or_sep;
+    first = false;
+    text += Print_product_to_String_pref_suff(and_sep, not_prefix, not_suffix, p, name_prefix,
+                                              name_suffix);
+  }
+  return text;
+}
+
+void bddpp_manager::Print_sop(const char* or_sep, const char* and_sep, const char* not_prefix,
+                              const char* not_suffix, std::ostream& os, const bdd& f, int level) {
+  os << Print_sop_to_String_pref_suff(or_sep, and_sep, not_prefix, not_suffix, f, "", "", level);
+}
+
+// ---------------------------------------------------------------------------
+// The diagram is walked with an explicit stack, so its depth (one level per
+// variable) never reaches the call stack. Blocks are gathered in a local
+// buffer and handed to the stream in large pieces, and the stream is flushed
+// once when the call returns: the bytes are those of writing every line end
+// as a newline plus a flush, and everything written is out of the stream's
+// buffer before the caller goes on, without a system call per line.
+void bddpp_manager::Print_node_for_eval_BLIF(const std::string& name_prefix,
+                                             const std::string& name_suffix,
+                                             const std::string& node_prefix, std::ostream& os,
+                                             bdd_node* n) {
+  if (n == nullptr || n->mark) return;
+
+  constexpr std::size_t chunk = std::size_t(1) << 16;
+  std::string out;
+  out.reserve(chunk + 4096);
+
+  auto append_signal = [&](const bdd_node* node) {
+    out += node_prefix;
+    out += '_';
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, node->node_id).ptr;
+    out.append(digits, end);
+  };
+  auto append_input = [&](const bdd_node* node) {
+    out += name_prefix;
+    out += names[node->var_id];
+    out += name_suffix;
+  };
+  auto spill = [&]() {
+    if (out.size() >= chunk) {
+      os.write(out.data(), static_cast<std::streamsize>(out.size()));
+      out.clear();
+    }
+  };
+
+  // A frame is a node whose children are being written: stage 0 before the
+  // then child, 1 before the else child, 2 when its own block is due.
+  struct frame {
+    bdd_node* node;
+    int stage;
+  };
+  std::vector<frame> stack;
+
+  // Marks the node and writes it at once when it has no children to visit;
+  // an inner node is pushed to be written after its children.
+  auto enter = [&](bdd_node* node) {
+    if (node == nullptr || node->mark) return;
+    node->mark = 1;
+    if (node->var_id < 0) {
+      out += ".names ";
+      append_signal(node);
+      out += "\n1\n\n";
+      spill();
+    } else if (node->then_node == one_node && node->else_node == one_node &&
+               node->else_link == -1) {
+      out += ".names ";
+      append_input(node);
+      out += ' ';
+      append_signal(node);
+      out += "\n1 1\n\n";
+      spill();
+    } else {
+      stack.push_back({node, 0});
+    }
+  };
+
+  enter(n);
+  while (!stack.empty()) {
+    frame& top = stack.back();
+    bdd_node* node = top.node;
+    if (top.stage == 0) {
+      top.stage = 1;
+      enter(node->then_node);  // may grow the stack: `top` is not used after
+    } else if (top.stage == 1) {
+      top.stage = 2;
+      enter(node->else_node);
+    } else {
+      stack.pop_back();
+      out += ".names ";
+      append_input(node);
+      out += ' ';
+      append_signal(node->then_node);
+      out += ' ';
+      append_signal(node->else_node);
+      out += ' ';
+      append_signal(node);
+      out += node->else_link == 1 ? "\n11- 1\n0-1 1\n\n" : "\n11- 1\n0-0 1\n\n";
+      spill();
+    }
+  }
+  os.write(out.data(), static_cast<std::streamsize>(out.size()));
+  os.flush();
+}

@@ -1,0 +1,466 @@
+// Handles, nodes, the node store (arena and unique table), variables,
+// cofactors, classification, marks and numbering.
+#include "bddpp.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <algorithm>
+#include <new>
+
+// ---------------------------------------------------------------------------
+// Handle
+
+bdd::bdd() : manager_ptr(nullptr), link(0), node_ptr(nullptr) {}
+
+bdd::bdd(bddpp_manager* manager, int link_type, bdd_node* node)
+    : manager_ptr(manager), link(link_type), node_ptr(node) {
+  if (node_ptr) ++node_ptr->ref_count;
+}
+
+bdd::bdd(const bdd& other)
+    : manager_ptr(other.manager_ptr), link(other.link), node_ptr(other.node_ptr) {
+  if (node_ptr) ++node_ptr->ref_count;
+}
+
+bdd& bdd::operator=(const bdd& other) {
+  if (node_ptr != other.node_ptr) {
+    if (node_ptr) --node_ptr->ref_count;
+    if (other.node_ptr) ++other.node_ptr->ref_count;
+  }
+  manager_ptr = other.manager_ptr;
+  link = other.link;
+  node_ptr = other.node_ptr;
+  return *this;
+}
+
+bdd::~bdd() {
+  if (node_ptr) --node_ptr->ref_count;
+}
+
+bool operator==(const bdd& f, const bdd& g) {
+  return f.manager_ptr == g.manager_ptr && f.link == g.link && f.node_ptr == g.node_ptr;
+}
+
+bool operator!=(const bdd& f, const bdd& g) { return !(f == g); }
+
+std::ostream& operator<<(std::ostream& os, const bdd& f) {
+  os << "adr manager= " << static_cast<const void*>(f.manager_ptr) << ", link type =" << f.link
+     << ", adr node= " << static_cast<const void*>(f.node_ptr) << ", ";
+  if (f.node_ptr) os << "node signature: " << f.node_ptr->signature();
+  return os;
+}
+
+// ---------------------------------------------------------------------------
+// Node
+
+bdd_node::bdd_node(bddpp_manager* manager, long long id, long var, int refs, int elink,
+                   bdd_node* then_child, bdd_node* else_child)
+    : then_node(then_child),
+      else_node(else_child),
+      manager_ptr(manager),
+      node_id(id),
+      var_id(static_cast<int>(var)),
+      number(0),
+      ref_count(refs),
+      else_link(elink),
+      mark(0),
+      visit_stamp(0) {
+  if (var_id >= 0 && manager_ptr) manager_ptr->Map_integrate(this);
+}
+
+long long bdd_node::signature() const {
+  return bdd_node_signature(var_id, else_link, then_node, else_node);
+}
+
+long long bdd_node_signature(long var, int else_link, bdd_node* then_node, bdd_node* else_node) {
+  if (var == -1 || var == -3) return var;
+  // Unsigned arithmetic: the fields only stay disjoint below 2^20 nodes, and
+  // past that the shifts must wrap rather than overflow.
+  std::uint64_t key = else_link == 1 ? 1u : 0u;
+  std::uint64_t else_id = else_node ? static_cast<std::uint64_t>(else_node->node_id) : 0;
+  std::uint64_t then_id = then_node ? static_cast<std::uint64_t>(then_node->node_id) : 0;
+  key |= else_id << 1;
+  key |= then_id << 21;
+  key |= (static_cast<std::uint64_t>(var) & 0x7FFFFFu) << 41;
+  return static_cast<long long>(key);
+}
+
+// ---------------------------------------------------------------------------
+// Manager: construction, arena, unique table
+
+namespace {
+constexpr int initial_capacity = 16;
+constexpr std::size_t first_block_nodes = 256;
+constexpr std::size_t max_block_nodes = std::size_t(1) << 14;
+constexpr std::size_t initial_unique_slots = 1024;
+}  // namespace
+
+bddpp_manager::bddpp_manager()
+    : nb_vars(0),
+      capacity(initial_capacity),
+      next_node_id(2),
+      names(new std::string[initial_capacity]),
+      var_nodes(new bdd_node*[initial_capacity]()),
+      index_of_id(new int[initial_capacity]()),
+      id_of_index(new int[initial_capacity]()),
+      one_node(nullptr) {
+  unique_slots_.assign(initial_unique_slots, nullptr);
+  one_node = new (allocate_node_storage()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
+  cache_fit();
+}
+
+bddpp_manager::~bddpp_manager() {
+  delete[] names;
+  delete[] var_nodes;
+  delete[] index_of_id;
+  delete[] id_of_index;
+  // Nodes are trivially destructible; releasing the blocks releases them.
+}
+
+bdd_node* bddpp_manager::allocate_node_storage() {
+  if (blocks_.empty() || block_used_ == blocks_.back().capacity) {
+    std::size_t nodes = blocks_.empty() ? first_block_nodes
+                                        : std::min(max_block_nodes, blocks_.back().capacity * 2);
+    blocks_.push_back(node_block{std::unique_ptr<char[]>(new char[nodes * sizeof(bdd_node)]),
+                                 nodes});
+    block_used_ = 0;
+  }
+  char* at = blocks_.back().memory.get() + block_used_ * sizeof(bdd_node);
+  ++block_used_;
+  ++nb_nodes_;
+  return reinterpret_cast<bdd_node*>(at);
+}
+
+long long bddpp_manager::Nb_nodes() const { return nb_nodes_; }
+
+std::size_t bddpp_manager::identity_hash(long var_id, int else_link, const bdd_node* t,
+                                         const bdd_node* e) {
+  std::uint64_t h = reinterpret_cast<std::uintptr_t>(t) * 0x9E3779B97F4A7C15ull;
+  h ^= (reinterpret_cast<std::uintptr_t>(e) + (else_link < 0 ? 1u : 0u)) * 0xC2B2AE3D27D4EB4Full;
+  h ^= static_cast<std::uint64_t>(var_id) * 0x165667B19E3779F9ull;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 32;
+  return static_cast<std::size_t>(h);
+}
+
+bdd_node* bddpp_manager::unique_lookup(long var_id, int else_link, bdd_node* t,
+                                       bdd_node* e) const {
+  std::size_t mask = unique_slots_.size() - 1;
+  std::size_t i = identity_hash(var_id, else_link, t, e) & mask;
+  while (bdd_node* n = unique_slots_[i]) {
+    if (n->then_node == t && n->else_node == e && n->var_id == var_id && n->else_link == else_link)
+      return n;
+    i = (i + 1) & mask;
+  }
+  return nullptr;
+}
+
+void bddpp_manager::unique_insert(bdd_node* node) {
+  std::size_t mask = unique_slots_.size() - 1;
+  std::size_t i = identity_hash(node->var_id, node->else_link, node->then_node, node->else_node) & mask;
+  while (bdd_node* n = unique_slots_[i]) {
+    if (n->then_node == node->then_node && n->else_node == node->else_node &&
+        n->var_id == node->var_id && n->else_link == node->else_link) {
+      unique_slots_[i] = node;
+      return;
+    }
+    i = (i + 1) & mask;
+  }
+  unique_slots_[i] = node;
+  if (++unique_used_ * 2 > unique_slots_.size()) unique_grow();
+}
+
+void bddpp_manager::unique_grow() {
+  std::vector<bdd_node*> old;
+  old.swap(unique_slots_);
+  unique_slots_.assign(old.size() * 2, nullptr);
+  std::size_t mask = unique_slots_.size() - 1;
+  for (bdd_node* n : old) {
+    if (!n) continue;
+    std::size_t i = identity_hash(n->var_id, n->else_link, n->then_node, n->else_node) & mask;
+    while (unique_slots_[i]) i = (i + 1) & mask;
+    unique_slots_[i] = n;
+  }
+}
+
+void bddpp_manager::Map_integrate(bdd_node* node) {
+  if (node) unique_insert(node);
+}
+
+int bddpp_manager::index_of_node(const bdd_node* n) const {
+  if (!n->manager_ptr) return -3;
+  if (n->var_id < 0) return -1;
+  return index_of_id[n->var_id];
+}
+
+bdd_node* bddpp_manager::Find_or_create_bdd_node(long index, int then_link, int else_link,
+                                                 bdd_node* then_node, bdd_node* else_node,
+                                                 int& link) {
+  link *= then_link;
+  if (index == -1) return one_node;
+  // An index past the last variable has no variable to test: treated like
+  // the other impossible indexes rather than read outside the tables.
+  if (index < 0 || index >= nb_vars || !then_node || !else_node) return nullptr;
+  int s = then_link * else_link;
+  if (then_node == one_node && else_node == one_node)
+    return s == 1 ? one_node : var_nodes[id_of_index[index]];
+  int t = then_node == one_node ? -1 : index_of_node(then_node);
+  int e = else_node == one_node ? -1 : index_of_node(else_node);
+  if ((t >= 0 && index >= t) || (e >= 0 && index >= e)) {
+    std::cerr << "FATAL ERROR: Bad call of bddpp_manager::Find_or_create_bdd_node():\n"
+              << "  index " << index << " is not less than ";
+    if (t >= 0 && index >= t)
+      std::cerr << " its then node index (" << t << ")";
+    else
+      std::cerr << " its else node index (" << e << ")";
+    std::cerr << std::endl;
+    return nullptr;
+  }
+  int var = id_of_index[index];
+  if (bdd_node* found = unique_lookup(var, s, then_node, else_node)) return found;
+  // The one place where internal nodes come into being.
+  bdd_node* n = new (allocate_node_storage())
+      bdd_node(this, next_node_id, var, 0, s, then_node, else_node);
+  ++next_node_id;
+  ++then_node->ref_count;
+  ++else_node->ref_count;
+  return n;
+}
+
+// ---------------------------------------------------------------------------
+// Variables
+
+void bddpp_manager::grow_variable_arrays() {
+  int new_capacity = capacity * 2;
+  std::string* new_names = new std::string[new_capacity];
+  bdd_node** new_var_nodes = new bdd_node*[new_capacity]();
+  int* new_index_of_id = new int[new_capacity]();
+  int* new_id_of_index = new int[new_capacity]();
+  for (int i = 0; i < nb_vars; ++i) {
+    new_names[i] = std::move(names[i]);
+    new_var_nodes[i] = var_nodes[i];
+    new_index_of_id[i] = index_of_id[i];
+    new_id_of_index[i] = id_of_index[i];
+  }
+  delete[] names;
+  delete[] var_nodes;
+  delete[] index_of_id;
+  delete[] id_of_index;
+  names = new_names;
+  var_nodes = new_var_nodes;
+  index_of_id = new_index_of_id;
+  id_of_index = new_id_of_index;
+  capacity = new_capacity;
+}
+
+bdd_node* bddpp_manager::New_node_var_last(const std::string& name) {
+  // The arrays grow before the name is looked up, as they always have: a
+  // known name given to a full manager still doubles its capacity.
+  if (nb_vars == capacity) grow_variable_arrays();
+  auto known = name_table.find(name);
+  if (known != name_table.end()) return var_nodes[known->second];
+  int n = nb_vars;
+  names[n] = name;
+  name_table[name] = n;
+  // The variable's own node does not count its references to the terminal.
+  bdd_node* node = new (allocate_node_storage())
+      bdd_node(this, next_node_id, n, 0, -1, one_node, one_node);
+  var_nodes[n] = node;
+  ++next_node_id;
+  index_of_id[n] = n;
+  id_of_index[n] = n;
+  ++nb_vars;
+  return node;
+}
+
+bdd bddpp_manager::New_var_last(const std::string& name) {
+  return bdd(this, 1, New_node_var_last(name));
+}
+
+bdd bddpp_manager::Bdd_one() { return bdd(this, 1, one_node); }
+bdd bddpp_manager::Bdd_zero() { return bdd(this, -1, one_node); }
+
+bdd bddpp_manager::Bdd_var_by_id(long id) {
+  if (id < 0 || id >= nb_vars) {
+    std::cerr << "calling bddpp_manager::Bdd_var_by_id() with id= " << id << " :out of range!"
+              << std::endl;
+    return Bdd_zero();
+  }
+  return bdd(this, 1, var_nodes[id]);
+}
+
+bdd bddpp_manager::Bdd_var_by_index(long index) {
+  if (index == -1) return Bdd_one();
+  if (index < 0 || index >= nb_vars) {
+    std::cerr << "calling bddpp_manager::Bdd_var_by_index() with index= " << index
+              << " :out of range!" << std::endl;
+    return bdd();
+  }
+  return bdd(this, 1, var_nodes[id_of_index[index]]);
+}
+
+bdd bddpp_manager::Bdd_var_by_name(const std::string& name) {
+  auto known = name_table.find(name);
+  if (known == name_table.end()) return Bdd_zero();
+  return Bdd_var_by_id(known->second);
+}
+
+long bddpp_manager::Index_var_by_name(const std::string& name) {
+  auto known = name_table.find(name);
+  if (known == name_table.end()) return -1;
+  return index_of_id[known->second];
+}
+
+long bddpp_manager::Bdd_if_id(const bdd& f) {
+  if (f.manager_ptr != this || !f.node_ptr) {
+    std::cerr << "Error in bddpp_manager::Bdd_if_id(): bad Bdd manager or bdd not initialized!"
+              << std::endl;
+    return -3;
+  }
+  return f.node_ptr->var_id;
+}
+
+long bddpp_manager::Bdd_if_index(const bdd& f) {
+  if (f.manager_ptr != this || !f.node_ptr) {
+    std::cerr << "Error in bddpp_manager::Bdd_if_index(): bad Bdd manager or bdd not initialized!"
+              << std::endl;
+    return -3;
+  }
+  if (f.node_ptr->var_id < 0) return -1;
+  return index_of_id[f.node_ptr->var_id];
+}
+
+long bddpp_manager::Index_var_by_bdd(const bdd& f) { return Bdd_if_index(f); }
+
+std::string bddpp_manager::Name_var_by_bdd(const bdd& f) {
+  long id = Bdd_if_id(f);
+  if (id >= 0 && id < nb_vars) return names[id];
+  if (f.node_ptr && f.node_ptr->var_id == -1) return f.link == 1 ? "1" : "0";
+  std::cerr << "error in bddpp_manager::Name_var_by_bdd()\n"
+            << "bdd defined by: " << f << ", is not correct ...\n"
+            << "(typebdd = " << id << ")" << std::endl;
+  std::exit(1);
+}
+
+std::string bddpp_manager::Name_var_by_index(long index) {
+  // Out-of-range indexes are a caller error; answer the neutral "?" rather
+  // than read outside the tables.
+  if (index < 0 || index >= nb_vars) return "?";
+  return names[id_of_index[index]];
+}
+
+// ---------------------------------------------------------------------------
+// Cofactors of the root
+
+bdd bddpp_manager::Bdd_then(const bdd& f) {
+  if (!f.node_ptr) return bdd();
+  if (f.node_ptr->var_id < 0) return Bdd_one();
+  return bdd(this, f.link, f.node_ptr->then_node);
+}
+
+bdd bddpp_manager::Bdd_else(const bdd& f) {
+  if (!f.node_ptr) return bdd();
+  if (f.node_ptr->var_id < 0) return Bdd_one();
+  return bdd(this, f.link * f.node_ptr->else_link, f.node_ptr->else_node);
+}
+
+bdd bddpp_manager::Bdd_if(const bdd& f) {
+  long id = f.node_ptr ? f.node_ptr->var_id : -3;
+  long index = id >= 0 && id < nb_vars ? index_of_id[id] : id;
+  if (index < 0 || index >= nb_vars) {
+    std::cerr << "\ncalling bddpp_manager::Bdd_if() with bdd index= " << index
+              << " :out of range!" << std::endl;
+    return Bdd_zero();
+  }
+  return bdd(this, 1, var_nodes[id_of_index[index]]);
+}
+
+// ---------------------------------------------------------------------------
+// Classification
+
+static bool is_own_variable_node(const bdd_node* n) {
+  return n && n->var_id >= 0 && n->then_node && n->then_node == n->else_node &&
+         n->then_node->var_id == -1 && n->else_link == -1;
+}
+
+int bddpp_manager::Bdd_is_var(const bdd& f) {
+  return is_own_variable_node(f.node_ptr) && f.link == 1 ? 1 : 0;
+}
+
+int bddpp_manager::Bdd_is_negvar(const bdd& f) {
+  return is_own_variable_node(f.node_ptr) && f.link == -1 ? 1 : 0;
+}
+
+int bddpp_manager::Bdd_is_tautology(const bdd& f, int value) {
+  return value != 0 ? Bdd_is_one_tautologic(f) : Bdd_is_zero_tautologic(f);
+}
+
+int bddpp_manager::Bdd_is_tautology(const bdd& f) { return f.node_ptr == one_node ? 1 : 0; }
+
+int bddpp_manager::Bdd_is_one_tautologic(const bdd& f) {
+  return f.node_ptr == one_node && f.link == 1 ? 1 : 0;
+}
+
+int bddpp_manager::Bdd_is_zero_tautologic(const bdd& f) {
+  return f.node_ptr == one_node && f.link == -1 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Memoised walks, marks and numbering
+
+std::uint32_t bddpp_manager::new_stamp() {
+  if (++stamp_ == 0) {
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+      std::size_t used = b + 1 == blocks_.size() ? block_used_ : blocks_[b].capacity;
+      bdd_node* nodes = reinterpret_cast<bdd_node*>(blocks_[b].memory.get());
+      for (std::size_t i = 0; i < used; ++i) nodes[i].visit_stamp = 0;
+    }
+    stamp_ = 1;
+  }
+  return stamp_;
+}
+
+void bddpp_manager::Bdd_clear_marks(bdd_node* node) {
+  // Each distinct node is cleared once: clearing along every path gives the
+  // same marks and costs exponential time on shared diagrams.
+  if (!node) return;
+  std::uint32_t stamp = new_stamp();
+  std::vector<bdd_node*> todo{node};
+  while (!todo.empty()) {
+    bdd_node* n = todo.back();
+    todo.pop_back();
+    if (n->visit_stamp == stamp) continue;
+    n->visit_stamp = stamp;
+    n->mark = 0;
+    if (n->var_id >= 0 && n->var_id < nb_vars && n->manager_ptr == this) {
+      int index = index_of_id[n->var_id];
+      if (index >= 0 && index < nb_vars && n->then_node && n->else_node) {
+        todo.push_back(n->else_node);
+        todo.push_back(n->then_node);
+      }
+    }
+  }
+}
+
+void bddpp_manager::Bdd_global_clear_marks() {
+  for (std::size_t b = 0; b < blocks_.size(); ++b) {
+    std::size_t used = b + 1 == blocks_.size() ? block_used_ : blocks_[b].capacity;
+    bdd_node* nodes = reinterpret_cast<bdd_node*>(blocks_[b].memory.get());
+    for (std::size_t i = 0; i < used; ++i) nodes[i].mark = 0;
+  }
+}
+
+long bddpp_manager::Bdd_incremental_id(bdd_node* node, long start) {
+  if (!node) {
+    std::cerr << "Warning: call bddpp_manager::Bdd_incremental_id() with null reference!"
+              << std::endl;
+    return start;
+  }
+  if (node->mark) return start;
+  node->mark = 1;
+  node->number = static_cast<int>(start);
+  if (!node->then_node || !node->else_node) return start + 1;
+  long next = Bdd_incremental_id(node->then_node, start + 1);
+  return Bdd_incremental_id(node->else_node, next);
+}

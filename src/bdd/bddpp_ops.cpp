@@ -1,0 +1,289 @@
+// Boolean operations and the operation caches.
+//
+// Node creation order is observable (node ids name signals in the output),
+// so each recursion creates its nodes in a fixed order: then side before else
+// side, sub-operations of a composite in the order written. A cache hit stands
+// for a recursion that already ran to completion; with no node ever freed,
+// running it again would only find its nodes in the unique table, so the hit
+// changes neither which nodes exist nor their ids.
+#include "bddpp.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+enum cache_op : std::uintptr_t { op_and = 1, op_compose = 2, op_restrict = 3 };
+
+constexpr std::size_t initial_cache_entries = std::size_t(1) << 10;
+// 64 MB of entries at most per manager; lossy beyond that.
+constexpr std::size_t max_cache_entries = std::size_t(1) << 21;
+
+inline std::uintptr_t edge_key(int link, const bdd_node* n) {
+  return reinterpret_cast<std::uintptr_t>(n) | (link < 0 ? 1u : 0u);
+}
+inline bdd_node* edge_node(std::uintptr_t e) {
+  return reinterpret_cast<bdd_node*>(e & ~std::uintptr_t(1));
+}
+inline int edge_link(std::uintptr_t e) { return (e & 1u) ? -1 : 1; }
+
+inline std::size_t cache_hash(std::uintptr_t a, std::uintptr_t b, std::uintptr_t c) {
+  std::uint64_t h = a * 0x9E3779B97F4A7C15ull;
+  h ^= b * 0xC2B2AE3D27D4EB4Full;
+  h ^= c * 0x165667B19E3779F9ull;
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 29;
+  return static_cast<std::size_t>(h);
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Caches
+
+void bddpp_manager::cache_fit() {
+  // The cache grows with the node store, up to a bound; entries are carried
+  // over so that growing mid-computation loses nothing.
+  std::size_t want = cache_.empty() ? initial_cache_entries : cache_.size();
+  while (want < max_cache_entries && static_cast<long long>(want) < nb_nodes_) want *= 2;
+  if (want == cache_.size()) return;
+  std::vector<cache_entry> old(want, cache_entry{0, 0, 0, 0});
+  old.swap(cache_);
+  for (const cache_entry& e : old)
+    if (e.a) cache_[cache_hash(e.a, e.b, e.c) & (want - 1)] = e;
+}
+
+void bddpp_manager::Set_computed_tables(bool enabled) {
+  cache_enabled_ = enabled;
+  for (auto& e : cache_) e = cache_entry{0, 0, 0, 0};
+}
+
+bool bddpp_manager::cache_find(int, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c,
+                               std::uintptr_t& result) const {
+  if (!cache_enabled_) return false;
+  const cache_entry& e = cache_[cache_hash(a, b, c) & (cache_.size() - 1)];
+  if (e.a != a || e.b != b || e.c != c) return false;
+  result = e.result;
+  return true;
+}
+
+void bddpp_manager::cache_store(int, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c,
+                                std::uintptr_t result) {
+  if (!cache_enabled_) return;
+  cache_[cache_hash(a, b, c) & (cache_.size() - 1)] = cache_entry{a, b, c, result};
+}
+
+// ---------------------------------------------------------------------------
+// Conjunction and disjunction
+//
+// Disjunction runs as the conjunction of the negated operands: both
+// recursions visit the same sub-problems in the same order and ask the
+// unique table for the same nodes (only the link types are negated), so they
+// share one recursion and one cache.
+
+void bddpp_manager::report_bad_index(const char* op, int a, bdd_node* x, int b, bdd_node* y,
+                                     int rl, bdd_node* r) {
+  std::cerr << "INTERNAL ERROR in " << op << "(): result has an index (" << index_of_node(r)
+            << ") less than the operands (" << index_of_node(x) << ") and (" << index_of_node(y)
+            << ")!";
+  Bdd_global_clear_marks();
+  long count = Bdd_incremental_id(x, 0);
+  count = Bdd_incremental_id(y, count);
+  Bdd_incremental_id(r, count);
+  Bdd_clear_marks(x);
+  Bdd_clear_marks(y);
+  Bdd_clear_marks(r);
+  std::cerr << "\n\n";
+  const char* labels[3] = {"x= ", "y=", "result="};
+  int links[3] = {a, b, rl};
+  bdd_node* nodes[3] = {x, y, r};
+  for (int k = 0; k < 3; ++k) {
+    std::cerr << labels[k];
+    if (links[k] == -1) std::cerr << "NOT";
+    std::cerr << "\n";
+    Print_bdd_structure_loc(std::cerr, 5, nodes[k]);
+  }
+  std::cerr.flush();
+  std::exit(1);
+}
+
+bdd_node* bddpp_manager::and_rec(int a, bdd_node* x, int b, bdd_node* y, int& link, bool is_or) {
+  if (x == one_node) {
+    if (a == 1) {
+      link = b;
+      return y;
+    }
+    link = -1;
+    return one_node;
+  }
+  if (y == one_node) {
+    if (b == 1) {
+      link = a;
+      return x;
+    }
+    link = -1;
+    return one_node;
+  }
+  if (x == y) {
+    link = a == b ? a : -1;
+    return a == b ? x : one_node;
+  }
+  // The recursion is symmetric in its operands, so one cache entry serves both orders.
+  std::uintptr_t ka = edge_key(a, x), kb = edge_key(b, y);
+  if (ka > kb) std::swap(ka, kb);
+  std::uintptr_t hit;
+  if (cache_find(op_and, ka, kb, op_and, hit)) {
+    link = edge_link(hit);
+    return edge_node(hit);
+  }
+
+  int ix = index_of_id[x->var_id];
+  int iy = index_of_id[y->var_id];
+  int tl = 1, el = 1, split;
+  bdd_node *t, *e;
+  if (ix < iy) {
+    split = ix;
+    t = and_rec(a, x->then_node, b, y, tl, is_or);
+    e = and_rec(a * x->else_link, x->else_node, b, y, el, is_or);
+  } else if (ix == iy) {
+    split = ix;
+    t = and_rec(a, x->then_node, b, y->then_node, tl, is_or);
+    e = and_rec(a * x->else_link, x->else_node, b * y->else_link, y->else_node, el, is_or);
+  } else {
+    split = iy;
+    t = and_rec(b, y->then_node, a, x, tl, is_or);
+    e = and_rec(b * y->else_link, y->else_node, a, x, el, is_or);
+  }
+  bdd_node* r;
+  int rl;
+  if (t == e && tl == el) {
+    r = t;
+    rl = tl;
+  } else {
+    rl = 1;
+    r = Find_or_create_bdd_node(split, tl, el, t, e, rl);
+  }
+  if (r && r != one_node && index_of_node(r) < ix && index_of_node(r) < iy) {
+    if (is_or)
+      report_bad_index("Bdd_or", -a, x, -b, y, -rl, r);
+    else
+      report_bad_index("Bdd_and", a, x, b, y, rl, r);
+  }
+  if (r) cache_store(op_and, ka, kb, op_and, edge_key(rl, r));
+  link = rl;
+  return r;
+}
+
+bdd_node* bddpp_manager::Bdd_and(int a, bdd_node* x, int b, bdd_node* y, int& link) {
+  if (!x || !y) {
+    std::cerr << "ERROR: call bddpp_manager::Bdd_and() with null reference\n"
+              << "Bdd_and(" << static_cast<const void*>(x) << "," << static_cast<const void*>(y)
+              << ")" << std::endl;
+    std::exit(1);
+  }
+  cache_fit();
+  return and_rec(a, x, b, y, link, false);
+}
+
+bdd bddpp_manager::Bdd_and(const bdd& f, const bdd& g) {
+  int link = 1;
+  bdd_node* n = Bdd_and(f.link, f.node_ptr, g.link, g.node_ptr, link);
+  return bdd(this, link, n);
+}
+
+bdd_node* bddpp_manager::Bdd_or(int a, bdd_node* x, int b, bdd_node* y, int& link) {
+  if (!x || !y) {
+    std::cerr << "ERROR: call bddpp_manager::Bdd_or() with null reference" << std::endl;
+    std::exit(1);
+  }
+  cache_fit();
+  int l = 1;
+  bdd_node* n = and_rec(-a, x, -b, y, l, true);
+  link = -l;
+  return n;
+}
+
+bdd bddpp_manager::Bdd_or(const bdd& f, const bdd& g) {
+  int link = 1;
+  bdd_node* n = Bdd_or(f.link, f.node_ptr, g.link, g.node_ptr, link);
+  return bdd(this, link, n);
+}
+
+bdd bddpp_manager::Bdd_not(const bdd& f) { return bdd(this, -f.link, f.node_ptr); }
+
+// ---------------------------------------------------------------------------
+// Composites
+
+bdd bddpp_manager::Bdd_ite(const bdd& f, const bdd& g, const bdd& h) {
+  bdd n = Bdd_not(f);
+  bdd p = Bdd_and(f, g);
+  bdd q = Bdd_and(n, h);
+  return Bdd_or(p, q);
+}
+
+bdd bddpp_manager::Bdd_ite(int link, long index, const bdd& g, const bdd& h) {
+  bdd_node* condition = nullptr;
+  if (index == -1) {
+    condition = one_node;
+  } else if (index >= 0 && index < nb_vars) {
+    condition = var_nodes[id_of_index[index]];
+  } else {
+    std::cerr << "ERROR: abnormal index in bddpp_manager::Bdd_ite()" << std::endl;
+  }
+  return Bdd_ite(bdd(this, link, condition), g, h);
+}
+
+bdd bddpp_manager::Bdd_xor(const bdd& f, const bdd& g) {
+  bdd nf = Bdd_not(f);
+  bdd ng = Bdd_not(g);
+  bdd p = Bdd_and(f, ng);
+  bdd q = Bdd_and(nf, g);
+  return Bdd_or(p, q);
+}
+
+bdd bddpp_manager::Bdd_xnor(const bdd& f, const bdd& g) { return Bdd_not(Bdd_xor(f, g)); }
+
+int bddpp_manager::Bdd_equiv(const bdd& f, const bdd& g) {
+  return Bdd_is_one_tautologic(Bdd_xnor(f, g));
+}
+
+int bddpp_manager::Bdd_imply(const bdd& f, const bdd& g) {
+  return Bdd_is_one_tautologic(Bdd_or(Bdd_not(f), g));
+}
+
+int bddpp_manager::Bdds_excl(const bdd& f, const bdd& g) {
+  return Bdd_is_zero_tautologic(Bdd_and(f, g));
+}
+
+// ---------------------------------------------------------------------------
+// Composition: every node of f is rebuilt through if-then-else, so the
+// cache is what keeps this linear in the size of f instead of its paths.
+
+bdd bddpp_manager::compose_rec(const bdd& f, int x_index, const bdd& g) {
+  if (f.node_ptr == one_node || !f.node_ptr || f.node_ptr->var_id < 0) return f;
+  std::uintptr_t kf = edge_key(f.link, f.node_ptr);
+  std::uintptr_t kg = edge_key(g.link, g.node_ptr);
+  std::uintptr_t kc = (static_cast<std::uintptr_t>(x_index + 4) << 2) | op_compose;
+  std::uintptr_t hit;
+  if (cache_find(op_compose, kf, kg, kc, hit)) return bdd(this, edge_link(hit), edge_node(hit));
+  bdd t = compose_rec(Bdd_then(f), x_index, g);
+  bdd e = compose_rec(Bdd_else(f), x_index, g);
+  int f_index = index_of_id[f.node_ptr->var_id];
+  bdd r = f_index == x_index ? Bdd_ite(g, t, e) : Bdd_ite(1, f_index, t, e);
+  if (r.node_ptr) cache_store(op_compose, kf, kg, kc, edge_key(r.link, r.node_ptr));
+  return r;
+}
+
+bdd bddpp_manager::Bdd_compose_loc(const bdd& f, const bdd& x, const bdd& g) {
+  cache_fit();
+  int x_index = x.node_ptr ? index_of_node(x.node_ptr) : -3;
+  return compose_rec(f, x_index, g);
+}
+
+bdd bddpp_manager::Bdd_compose(const bdd& f, const bdd& x, const bdd& g) {
+  if (!Bdd_is_var(x)) {
+    std::cerr << "Warning in bddpp_manager::Bdd_compose(): second parametre is not a variable!"
+              << std::endl;
+    return Bdd_zero();
+  }
+  return Bdd_compose_loc(f, x, g);
+}

@@ -1,0 +1,445 @@
+// Supports, literal arrays, cubes, restriction and quantification.
+//
+// Nodes carry no support set (a cube of n literals would hold n sets of up
+// to n elements); the support queries walk the diagram once, visiting each
+// distinct node once.
+#include "bddpp.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <unordered_map>
+
+namespace {
+inline std::uintptr_t edge_key(int link, const bdd_node* n) {
+  return reinterpret_cast<std::uintptr_t>(n) | (link < 0 ? 1u : 0u);
+}
+inline bdd_node* edge_node(std::uintptr_t e) {
+  return reinterpret_cast<bdd_node*>(e & ~std::uintptr_t(1));
+}
+inline int edge_link(std::uintptr_t e) { return (e & 1u) ? -1 : 1; }
+constexpr std::uintptr_t op_restrict = 3;
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Supports
+
+void bddpp_manager::collect_support(bdd_node* f, std::vector<int>& ids) {
+  ids.clear();
+  if (!f || f->var_id < 0) return;
+  std::uint32_t stamp = new_stamp();
+  std::vector<bdd_node*> todo{f};
+  while (!todo.empty()) {
+    bdd_node* n = todo.back();
+    todo.pop_back();
+    if (n->visit_stamp == stamp || n->var_id < 0) continue;
+    n->visit_stamp = stamp;
+    ids.push_back(n->var_id);
+    todo.push_back(n->else_node);
+    todo.push_back(n->then_node);
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+}
+
+int bddpp_manager::Bdd_node_depends_on(bdd_node* f, bdd_node* v) {
+  if (!f || !v || f->manager_ptr != this || v->manager_ptr != this) {
+    std::cerr << "Error in bddpp_manager::Bdd_node_depends_on():  bad Bdd manager or bdd(s) not "
+                 "initialized!"
+              << std::endl;
+    return 0;
+  }
+  int w = v->var_id;
+  if (f->var_id == w) return 1;
+  if (f->var_id < 0 || w < 0) return 0;
+  // Below the level of w the order forbids w, so the walk stops there.
+  int target = index_of_id[w];
+  std::uint32_t stamp = new_stamp();
+  std::vector<bdd_node*> todo{f};
+  while (!todo.empty()) {
+    bdd_node* n = todo.back();
+    todo.pop_back();
+    if (n->visit_stamp == stamp || n->var_id < 0) continue;
+    n->visit_stamp = stamp;
+    int index = index_of_id[n->var_id];
+    if (index == target) return 1;
+    if (index > target) continue;
+    todo.push_back(n->else_node);
+    todo.push_back(n->then_node);
+  }
+  return 0;
+}
+
+int bddpp_manager::Bdd_depends_on(const bdd& f, const bdd& v) {
+  return Bdd_node_depends_on(f.node_ptr, v.node_ptr);
+}
+
+std::set<int> bddpp_manager::set_of_id_depend_on(const bdd& f) {
+  if (f.manager_ptr != this) {
+    std::cerr << "Warning: call  bddpp_manager::set_of_index_depend_on() with a bad manager"
+              << std::endl;
+    return {};
+  }
+  std::vector<int> ids;
+  collect_support(f.node_ptr, ids);
+  return std::set<int>(ids.begin(), ids.end());
+}
+
+std::set<int> bddpp_manager::set_of_index_depend_on(const bdd& f) {
+  std::set<int> indexes;
+  for (int id : set_of_id_depend_on(f)) indexes.insert(index_of_id[id]);
+  return indexes;
+}
+
+void bddpp_manager::Present_variables(const bdd& f, int* present) {
+  for (int i = 0; i < nb_vars; ++i) present[i] = 0;
+  for (int id : set_of_id_depend_on(f)) present[index_of_id[id]] = 1;
+}
+
+int bddpp_manager::exists_common_variables(const bdd& f, const bdd& g) {
+  std::set<int> in_f = set_of_id_depend_on(f);
+  std::set<int> in_g = set_of_id_depend_on(g);
+  auto a = in_f.begin();
+  auto b = in_g.begin();
+  while (a != in_f.end() && b != in_g.end()) {
+    if (*a == *b) return 1;
+    if (*a < *b)
+      ++a;
+    else
+      ++b;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Cubes and literal arrays
+
+int bddpp_manager::Bdd_is_cube(const bdd& f) {
+  int link = f.link;
+  bdd_node* n = f.node_ptr;
+  while (n && n != one_node && n->var_id >= 0) {
+    bool then_zero = link == -1 && n->then_node == one_node;
+    int else_sign = link * n->else_link;
+    bool else_zero = else_sign == -1 && n->else_node == one_node;
+    if (then_zero) {
+      link = else_sign;
+      n = n->else_node;
+    } else if (else_zero) {
+      n = n->then_node;
+    } else {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+void bddpp_manager::Bdd_node_to_literals(int link, bdd_node* f, int* literals) {
+  for (int i = 0; i < nb_vars; ++i) literals[i] = 2;
+  if (!f) {
+    std::cerr << "Warning: bddpp_manager::Bdd_node_to_literals() call with a NULL bdd node !"
+              << std::endl;
+    return;
+  }
+  if (f->var_id < 0) {
+    if (link == 1) {
+      std::cerr << "ERROR in  bddpp_manager::Bdd_node_to_literals() :\n"
+                << "constant 1 is not a literal ..." << std::endl;
+      std::exit(1);
+    }
+    return;
+  }
+  int s = link;
+  bdd_node* n = f;
+  while (n->var_id >= 0) {
+    int index = index_of_id[n->var_id];
+    if (n->then_node->var_id >= 0) {
+      literals[index] = 1;
+      n = n->then_node;
+    } else if (n->else_node->var_id >= 0) {
+      literals[index] = 0;
+      s *= n->else_link;
+      n = n->else_node;
+    } else {
+      literals[index] = s == 1 ? 1 : 0;
+      break;
+    }
+  }
+}
+
+void bddpp_manager::Bdd_to_literals(const bdd& f, int* literals) {
+  Bdd_node_to_literals(f.link, f.node_ptr, literals);
+}
+
+bdd bddpp_manager::Literals_to_bdd(int* literals) {
+  bdd cube = Bdd_one();
+  for (int i = 0; i < nb_vars; ++i) {
+    if (literals[i] == 0)
+      cube = Bdd_and(cube, Bdd_not(Bdd_var_by_index(i)));
+    else if (literals[i] == 1)
+      cube = Bdd_and(cube, Bdd_var_by_index(i));
+  }
+  return cube;
+}
+
+int bddpp_manager::Bdd_OneSat(bdd_node* f, int link, int* literals) {
+  if (!f) {
+    std::cerr << "ERROR: call bddpp_manager::Bdd_OneSat() with null reference" << std::endl;
+    std::exit(1);
+  }
+  // In a canonical diagram the then side is unsatisfiable only when it is the
+  // constant zero, so the search never backtracks and runs as a loop.
+  while (f->var_id >= 0) {
+    int index = index_of_id[f->var_id];
+    if (f->then_node == one_node && link == -1) {
+      literals[index] = 0;
+      link *= f->else_link;
+      f = f->else_node;
+    } else {
+      literals[index] = 1;
+      f = f->then_node;
+    }
+  }
+  return link == 1 ? 1 : 0;
+}
+
+bdd bddpp_manager::Bdd_satisfy(const bdd& f) {
+  // Nothing satisfies zero; the empty literal array would read as the
+  // constant one, so zero is answered with zero.
+  if (f.node_ptr == one_node && f.link == -1) return Bdd_zero();
+  std::vector<int> literals(nb_vars, 2);
+  Bdd_OneSat(f.node_ptr, f.link, literals.data());
+  return Literals_to_bdd(literals.data());
+}
+
+// ---------------------------------------------------------------------------
+// Restriction
+//
+// Restriction commutes with negation (both sides ask the unique table for
+// the same nodes), so the recursion works on plain edges and the memo is
+// keyed by node. Below the last variable of the cube nothing changes: the
+// rebuilt nodes would be found again, so the walk stops there.
+
+bdd_node* bddpp_manager::cube_reduce_rec(bdd_node* f, const int* literals, int last,
+                                         int& out_link,
+                                         std::unordered_map<bdd_node*, std::uintptr_t>& memo) {
+  if (f->var_id < 0) {
+    out_link = 1;
+    return f;
+  }
+  int index = index_of_id[f->var_id];
+  // With the caches off the walk is the plain one, every path in full: the
+  // reference that the shortcuts are tested against.
+  if (index > last && cache_enabled_) {
+    out_link = 1;
+    return f;
+  }
+  auto known = cache_enabled_ ? memo.find(f) : memo.end();
+  if (known != memo.end()) {
+    out_link = edge_link(known->second);
+    return edge_node(known->second);
+  }
+  bdd_node* r;
+  int rl;
+  if (literals[index] == 1) {
+    r = cube_reduce_rec(f->then_node, literals, last, rl, memo);
+  } else if (literals[index] != 2) {
+    r = cube_reduce_rec(f->else_node, literals, last, rl, memo);
+    rl *= f->else_link;
+  } else {
+    int tl, el;
+    bdd_node* t = cube_reduce_rec(f->then_node, literals, last, tl, memo);
+    bdd_node* e = cube_reduce_rec(f->else_node, literals, last, el, memo);
+    el *= f->else_link;
+    if (t == e && tl == el) {
+      r = t;
+      rl = tl;
+    } else {
+      rl = 1;
+      r = Find_or_create_bdd_node(index, tl, el, t, e, rl);
+    }
+  }
+  if (cache_enabled_) memo.emplace(f, edge_key(rl, r));
+  out_link = rl;
+  return r;
+}
+
+bdd_node* bddpp_manager::Bdd_cube_reduce(int link, bdd_node* f, int* literals, int& out_link) {
+  if (!f) {
+    std::cerr << "Error in Bdd_cube_reduce(): bdd has a Null pointer!" << std::endl;
+    std::exit(1);
+  }
+  out_link = link;
+  if (f->var_id < 0) return f;
+  int last = -1;
+  for (int i = nb_vars - 1; i >= 0; --i) {
+    if (literals[i] != 2) {
+      last = i;
+      break;
+    }
+  }
+  std::unordered_map<bdd_node*, std::uintptr_t> memo;
+  int rl;
+  bdd_node* r = cube_reduce_rec(f, literals, last, rl, memo);
+  out_link = link * rl;
+  return r;
+}
+
+bdd_node* bddpp_manager::Bdd_cube_reduce(int link, bdd_node* f, int c_link, bdd_node* c,
+                                         int& out_link) {
+  if (!f) {
+    std::cerr << "Error in Bdd_cube_reduce(): bdd has a Null pointer!" << std::endl;
+    std::exit(1);
+  }
+  out_link = link;
+  if (f->var_id < 0) return f;
+  if (!c) {
+    std::cerr << "Error in Bdd_cube_reduce(): assertion has a Null pointer!" << std::endl;
+    std::exit(1);
+  }
+  if (c->var_id < 0) return f;
+
+  std::uintptr_t kc = edge_key(c_link, c);
+  std::uintptr_t hit;
+  if (cache_find(op_restrict, reinterpret_cast<std::uintptr_t>(f), kc, op_restrict, hit)) {
+    out_link = link * edge_link(hit);
+    return edge_node(hit);
+  }
+
+  // The literal array of the cube, filled along the cube's single path only:
+  // a scratch array of 2s is kept, so a restriction costs the size of the
+  // cube and of f above it, not the number of variables.
+  if (static_cast<int>(scratch_literals_.size()) < nb_vars) scratch_literals_.resize(nb_vars, 2);
+  std::vector<int> touched;
+  int s = c_link;
+  bdd_node* n = c;
+  while (n->var_id >= 0) {
+    int index = index_of_id[n->var_id];
+    touched.push_back(index);
+    if (n->then_node->var_id >= 0) {
+      scratch_literals_[index] = 1;
+      n = n->then_node;
+    } else if (n->else_node->var_id >= 0) {
+      scratch_literals_[index] = 0;
+      s *= n->else_link;
+      n = n->else_node;
+    } else {
+      scratch_literals_[index] = s == 1 ? 1 : 0;
+      break;
+    }
+  }
+  int last = touched.empty() ? -1 : *std::max_element(touched.begin(), touched.end());
+  std::unordered_map<bdd_node*, std::uintptr_t> memo;
+  int rl;
+  bdd_node* r = cube_reduce_rec(f, scratch_literals_.data(), last, rl, memo);
+  for (int index : touched) scratch_literals_[index] = 2;
+  cache_store(op_restrict, reinterpret_cast<std::uintptr_t>(f), kc, op_restrict,
+              edge_key(rl, r));
+  out_link = link * rl;
+  return r;
+}
+
+bdd bddpp_manager::Bdd_cube_reduce(const bdd& f, const bdd& c) {
+  cache_fit();
+  int out_link = 1;
+  bdd_node* r = Bdd_cube_reduce(f.link, f.node_ptr, c.link, c.node_ptr, out_link);
+  return bdd(this, out_link, r);
+}
+
+// ---------------------------------------------------------------------------
+// Quantification and restriction by a care function
+
+bdd bddpp_manager::Bdd_exist(const bdd& f, const bdd& v) {
+  if ((Bdd_is_var(v) || Bdd_is_negvar(v)) && Bdd_depends_on(f, v)) {
+    bdd nv = Bdd_not(v);
+    bdd p = Bdd_cube_reduce(f, v);
+    bdd q = Bdd_cube_reduce(f, nv);
+    return Bdd_or(q, p);
+  }
+  return f;
+}
+
+bdd bddpp_manager::Bdd_reduce(const bdd& f, const bdd& c) {
+  if (!exists_common_variables(f, c)) return f;
+  if (Bdd_is_cube(c)) return Bdd_cube_reduce(f, c);
+  bdd result = Bdd_one();
+  bdd g = c;
+  bdd zero = Bdd_zero();
+  while (g != zero) {
+    bdd m = Bdd_satisfy(g);
+    if (!Bdd_is_cube(m)) {
+      std::cerr << "ERREUR sur !!!" << std::endl;
+      Print_bdd_structure(std::cerr, m);
+      std::exit(1);
+    }
+    bdd d = Bdd_cube_reduce(f, m);
+    result = Bdd_and(result, d);
+    g = Bdd_and(g, Bdd_not(m));
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Structure listing
+
+void bddpp_manager::Chars(char c, int count, std::ostream& os) {
+  for (int i = 0; i < count; ++i) os << c;
+}
+
+void bddpp_manager::Print_bdd_structure(std::ostream& os, const bdd& f) {
+  bdd_node* root = f.node_ptr;
+  Bdd_clear_marks(root);
+  Bdd_incremental_id(root, 0);
+  Bdd_clear_marks(root);
+  if (f.link == 1) {
+    Print_bdd_structure_loc(os, 0, root);
+  } else {
+    os << "not(\n";
+    Print_bdd_structure_loc(os, 5, root);
+    os << "   )\n";
+  }
+}
+
+void bddpp_manager::Print_bdd_structure_loc(std::ostream& os, int indent, bdd_node* n) {
+  if (!n) return;
+  auto tag = [&] {
+    os << " (node: " << n->number << ",index: " << index_of_node(n) << ")\n";
+  };
+  if (n->mark) {
+    Chars(' ', indent, os);
+    os << "already found node: " << n->number << "\n";
+    return;
+  }
+  if (n->var_id < 0 || !n->then_node || !n->else_node) {
+    Chars(' ', indent, os);
+    os << "1";
+    tag();
+    return;
+  }
+  const std::string& name = n->var_id < nb_vars ? names[n->var_id] : std::string("?");
+  if (is_own_variable_node_for_listing(n)) {
+    Chars(' ', indent, os);
+    os << name;
+    tag();
+    return;
+  }
+  n->mark = 1;
+  Chars(' ', indent, os);
+  os << "if " << name;
+  tag();
+  Print_bdd_structure_loc(os, indent + 2, n->then_node);
+  Chars(' ', indent, os);
+  os << "else (not " << name << ")\n";
+  if (n->else_link == 1) {
+    Print_bdd_structure_loc(os, indent + 2, n->else_node);
+  } else {
+    Chars(' ', indent + 2, os);
+    os << "not(\n";
+    Print_bdd_structure_loc(os, indent + 6, n->else_node);
+    Chars(' ', indent + 2, os);
+    os << "   )\n";
+  }
+}
+
+bool bddpp_manager::is_own_variable_node_for_listing(const bdd_node* n) const {
+  return n->then_node == one_node && n->else_node == one_node && n->else_link == -1;
+}

@@ -1,0 +1,300 @@
+// The node store: handles, variables, node ids, signatures, reference counts,
+// cofactors, classification, marks, numbering and the structure listing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "bdd_test_support.h"
+
+namespace {
+
+TEST(BddStore, FreshManagerNumbersTerminalThenVariablesInCreationOrder) {
+  bddpp_manager m;
+  EXPECT_EQ(m.nb_vars, 0);
+  EXPECT_EQ(m.capacity, 16);
+  EXPECT_EQ(m.next_node_id, 2);
+  EXPECT_EQ(m.Bdd_one().node(), m.Bdd_zero().node());
+  EXPECT_EQ(m.Bdd_one().link_type(), 1);
+  EXPECT_EQ(m.Bdd_zero().link_type(), -1);
+  EXPECT_EQ(m.one_node->node_id, 1);
+  EXPECT_EQ(m.one_node->var_id, -1);
+  EXPECT_EQ(m.one_node->signature(), -1);
+
+  bdd a = m.New_var_last("a");
+  bdd b = m.New_var_last("b");
+  EXPECT_EQ(a.node()->node_id, 2);
+  EXPECT_EQ(b.node()->node_id, 3);
+  EXPECT_EQ(m.Bdd_if_id(a), 0);
+  EXPECT_EQ(m.Bdd_if_index(b), 1);
+  EXPECT_EQ(a.link_type(), 1);
+  EXPECT_EQ(a.node()->then_node, m.one_node);
+  EXPECT_EQ(a.node()->else_node, m.one_node);
+  EXPECT_EQ(a.node()->else_link, -1);
+  // A variable's own node: v * 2^41 + 2^21 + 2.
+  EXPECT_EQ(a.node()->signature(), (0LL << 41) + (1LL << 21) + 2);
+  EXPECT_EQ(b.node()->signature(), (1LL << 41) + (1LL << 21) + 2);
+
+  bdd again = m.New_var_last("a");
+  EXPECT_EQ(again, a);
+  EXPECT_EQ(m.nb_vars, 2);
+  EXPECT_EQ(m.next_node_id, 4);
+}
+
+TEST(BddStore, VariableArraysGrowPast16And32KeepingEarlierVariables) {
+  bddpp_manager m;
+  std::vector<bdd> vars = make_vars(m, 40, "v");
+  EXPECT_EQ(m.capacity, 64);
+  for (int i = 0; i < 40; ++i) {
+    std::string name = "v" + std::to_string(i);
+    EXPECT_EQ(m.Bdd_var_by_id(i), vars[i]);
+    EXPECT_EQ(m.Bdd_var_by_index(i), vars[i]);
+    EXPECT_EQ(m.Bdd_var_by_name(name), vars[i]);
+    EXPECT_EQ(m.Index_var_by_name(name), i);
+    EXPECT_EQ(m.Name_var_by_bdd(vars[i]), name);
+    EXPECT_EQ(m.Name_var_by_index(i), name);
+    EXPECT_EQ(vars[i].node()->node_id, i + 2);
+  }
+  // Capacity steps: 16 -> 32 at the 17th variable, 32 -> 64 at the 33rd.
+  bddpp_manager n;
+  make_vars(n, 16);
+  EXPECT_EQ(n.capacity, 16);
+  // The arrays grow before the name is looked up, so even a known name
+  // given to a full manager doubles them.
+  n.New_var_last("x0");
+  EXPECT_EQ(n.capacity, 32);
+  EXPECT_EQ(n.nb_vars, 16);
+  n.New_var_last("x16");
+  EXPECT_EQ(n.capacity, 32);
+}
+
+TEST(BddStore, LookupsOutOfRangeReportAndAnswerNeutralValues) {
+  bddpp_manager m;
+  make_vars(m, 2);
+  bddpp_manager other;
+  bdd foreign = other.New_var_last("z");
+  struct row {
+    const char* what;
+    std::function<void()> call;
+    const char* message;
+  };
+  bdd result;
+  long number = 0;
+  std::vector<row> rows = {
+      {"var by index -1 is one", [&] { result = m.Bdd_var_by_index(-1); }, ""},
+      {"var by index past end", [&] { result = m.Bdd_var_by_index(2); },
+       "calling bddpp_manager::Bdd_var_by_index() with index= 2 :out of range!\n"},
+      {"var by id -1", [&] { result = m.Bdd_var_by_id(-1); },
+       "calling bddpp_manager::Bdd_var_by_id() with id= -1 :out of range!\n"},
+      {"var by unknown name", [&] { result = m.Bdd_var_by_name("nope"); }, ""},
+      {"if of a constant", [&] { result = m.Bdd_if(m.Bdd_one()); },
+       "\ncalling bddpp_manager::Bdd_if() with bdd index= -1 :out of range!\n"},
+      {"if id of a foreign handle", [&] { number = m.Bdd_if_id(foreign); },
+       "Error in bddpp_manager::Bdd_if_id(): bad Bdd manager or bdd not initialized!\n"},
+      {"if index of a null handle", [&] { number = m.Bdd_if_index(bdd()); },
+       "Error in bddpp_manager::Bdd_if_index(): bad Bdd manager or bdd not initialized!\n"},
+      {"index of unknown name", [&] { number = m.Index_var_by_name("nope"); }, ""},
+  };
+  std::vector<bdd> results;
+  std::vector<long> numbers;
+  for (const row& r : rows) {
+    testing::internal::CaptureStderr();
+    r.call();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), r.message) << r.what;
+    results.push_back(result);
+    numbers.push_back(number);
+  }
+  EXPECT_EQ(results[0], m.Bdd_one());
+  EXPECT_EQ(results[1], bdd());
+  EXPECT_EQ(results[2], m.Bdd_zero());
+  EXPECT_EQ(results[3], m.Bdd_zero());
+  EXPECT_EQ(results[4], m.Bdd_zero());
+  EXPECT_EQ(numbers[5], -3);
+  EXPECT_EQ(numbers[6], -3);
+  EXPECT_EQ(numbers[7], -1);
+}
+
+TEST(BddStore, ConstantsAndLiteralsAnswerTheRootQueries) {
+  bddpp_manager m;
+  bdd a = m.New_var_last("a");
+  bdd na = m.Bdd_not(a);
+  EXPECT_EQ(m.Bdd_if_index(m.Bdd_one()), -1);
+  EXPECT_EQ(m.Bdd_if_id(m.Bdd_zero()), -1);
+  EXPECT_EQ(m.Index_var_by_bdd(a), 0);
+  EXPECT_EQ(m.Name_var_by_bdd(m.Bdd_one()), "1");
+  EXPECT_EQ(m.Name_var_by_bdd(m.Bdd_zero()), "0");
+  EXPECT_EQ(m.Bdd_then(na), m.Bdd_zero());
+  EXPECT_EQ(m.Bdd_else(na), m.Bdd_one());
+  EXPECT_EQ(m.Bdd_then(m.Bdd_zero()), m.Bdd_one());
+  EXPECT_EQ(m.Bdd_else(m.Bdd_zero()), m.Bdd_one());
+  EXPECT_EQ(m.Bdd_if(na), a);
+
+  EXPECT_EQ(m.Bdd_is_var(a), 1);
+  EXPECT_EQ(m.Bdd_is_var(na), 0);
+  EXPECT_EQ(m.Bdd_is_negvar(na), 1);
+  EXPECT_EQ(m.Bdd_is_var(bdd()), 0);
+  EXPECT_EQ(m.Bdd_is_var(m.Bdd_one()), 0);
+  bdd b = m.New_var_last("b");
+  EXPECT_EQ(m.Bdd_is_var(m.Bdd_and(a, b)), 0);
+  EXPECT_EQ(m.Bdd_is_tautology(m.Bdd_one(), 7), 1);
+  EXPECT_EQ(m.Bdd_is_tautology(m.Bdd_zero(), 7), 0);
+  EXPECT_EQ(m.Bdd_is_tautology(m.Bdd_zero(), 0), 1);
+  EXPECT_EQ(m.Bdd_is_tautology(m.Bdd_zero()), 1);
+  EXPECT_EQ(m.Bdd_is_tautology(a), 0);
+  EXPECT_EQ(m.Bdd_is_one_tautologic(m.Bdd_one()), 1);
+  EXPECT_EQ(m.Bdd_is_zero_tautologic(m.Bdd_one()), 0);
+  EXPECT_NE(a, na);
+}
+
+TEST(BddStore, NameOfAForeignHandleEndsTheRun) {
+  bddpp_manager m;
+  m.New_var_last("a");
+  bddpp_manager other;
+  bdd foreign = other.New_var_last("z");
+  EXPECT_EXIT(m.Name_var_by_bdd(foreign), testing::ExitedWithCode(1),
+              "error in bddpp_manager::Name_var_by_bdd\\(\\)\nbdd defined by: .*, is not "
+              "correct \\.\\.\\.\n\\(typebdd = -3\\)");
+}
+
+TEST(BddStore, HandlesKeepReferenceCounts) {
+  bddpp_manager m;
+  EXPECT_EQ(m.one_node->ref_count, 1);
+  bdd_node* a_node = m.New_node_var_last("a");
+  m.New_var_last("b");
+  EXPECT_EQ(a_node->ref_count, 0);
+  EXPECT_EQ(m.one_node->ref_count, 1);  // own nodes do not count the terminal
+  {
+    bdd h1(&m, 1, a_node);
+    bdd h2 = h1;
+    EXPECT_EQ(a_node->ref_count, 2);
+    h2 = h1;  // same node: unchanged
+    EXPECT_EQ(a_node->ref_count, 2);
+    h2 = m.Bdd_one();
+    EXPECT_EQ(a_node->ref_count, 1);
+  }
+  EXPECT_EQ(a_node->ref_count, 0);
+  bdd a = m.Bdd_var_by_id(0), b = m.Bdd_var_by_id(1);
+  int terminal_before = m.one_node->ref_count;
+  int b_before = b.node()->ref_count;
+  bdd ab = m.Bdd_and(a, b);  // new node: b's own node and the terminal gain a parent
+  EXPECT_EQ(b.node()->ref_count, b_before + 1);
+  EXPECT_EQ(m.one_node->ref_count, terminal_before + 1);
+  EXPECT_EQ(ab.node()->ref_count, 1);
+}
+
+TEST(BddStore, FindOrCreateAppliesTheReductionRulesAndTheOrderCheck) {
+  bddpp_manager m;
+  std::vector<bdd> x = make_vars(m, 3);
+  bdd_node* one = m.one_node;
+  int link = 1;
+  EXPECT_EQ(m.Find_or_create_bdd_node(1, -1, -1, one, one, link), one);
+  EXPECT_EQ(link, -1);  // both sides zero: the constant zero
+  link = 1;
+  EXPECT_EQ(m.Find_or_create_bdd_node(1, 1, -1, one, one, link), x[1].node());
+  EXPECT_EQ(link, 1);
+  link = 1;
+  EXPECT_EQ(m.Find_or_create_bdd_node(-1, 1, 1, one, one, link), one);
+  link = 1;
+  EXPECT_EQ(m.Find_or_create_bdd_node(-2, 1, 1, one, one, link), nullptr);
+
+  link = 1;
+  bdd_node* n = m.Find_or_create_bdd_node(0, -1, 1, x[1].node(), x[2].node(), link);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(link, -1);
+  EXPECT_EQ(n->node_id, 5);
+  EXPECT_EQ(n->else_link, -1);
+  EXPECT_EQ(n->signature(), (0LL << 41) | (3LL << 21) | (4LL << 1) | 0);
+  link = 1;
+  EXPECT_EQ(m.Find_or_create_bdd_node(0, 1, -1, x[1].node(), x[2].node(), link), n);
+  EXPECT_EQ(m.next_node_id, 6);
+
+  testing::internal::CaptureStderr();
+  link = 1;
+  EXPECT_EQ(m.Find_or_create_bdd_node(1, 1, 1, x[1].node(), x[2].node(), link), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "FATAL ERROR: Bad call of bddpp_manager::Find_or_create_bdd_node():\n"
+            "  index 1 is not less than  its then node index (1)\n");
+  testing::internal::CaptureStderr();
+  link = 1;
+  EXPECT_EQ(m.Find_or_create_bdd_node(2, 1, 1, one, x[1].node(), link), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "FATAL ERROR: Bad call of bddpp_manager::Find_or_create_bdd_node():\n"
+            "  index 2 is not less than  its else node index (1)\n");
+}
+
+TEST(BddStore, StreamOperatorWritesManagerLinkNodeAndSignature) {
+  bddpp_manager m;
+  bdd a = m.New_var_last("a");
+  std::ostringstream text, expected;
+  text << a;
+  expected << "adr manager= " << static_cast<const void*>(&m) << ", link type =1, adr node= "
+           << static_cast<const void*>(a.node()) << ", node signature: " << ((1LL << 21) + 2);
+  EXPECT_EQ(text.str(), expected.str());
+  std::ostringstream null_text;
+  null_text << bdd();
+  EXPECT_EQ(null_text.str(), "adr manager= 0, link type =0, adr node= 0, ");
+}
+
+TEST(BddStore, NumberingGivesDistinctNodesPreorderNumbers) {
+  bddpp_manager m;
+  std::vector<bdd> x = make_vars(m, 2);
+  bdd f = m.Bdd_and(x[0], x[1]);
+  m.Bdd_clear_marks(f.node());
+  EXPECT_EQ(m.Bdd_incremental_id(f.node(), 0), 3);
+  EXPECT_EQ(f.node()->number, 0);
+  EXPECT_EQ(x[1].node()->number, 1);
+  EXPECT_EQ(m.one_node->number, 2);
+  EXPECT_EQ(f.node()->mark, 1);
+  // Already marked: numbering stops there.
+  EXPECT_EQ(m.Bdd_incremental_id(f.node(), 10), 10);
+  m.Bdd_global_clear_marks();
+  EXPECT_EQ(f.node()->mark + x[1].node()->mark + m.one_node->mark, 0);
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(m.Bdd_incremental_id(nullptr, 4), 4);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Warning: call bddpp_manager::Bdd_incremental_id() with null reference!\n");
+}
+
+std::string listing(bddpp_manager& m, const bdd& f) {
+  std::ostringstream os;
+  m.Print_bdd_structure(os, f);
+  return os.str();
+}
+
+TEST(BddStructureListing, ListsInnerNodesOnceAndLeavesEachTime) {
+  bddpp_manager m;
+  bdd a = m.New_var_last("a");
+  bdd b = m.New_var_last("b");
+  bdd c = m.New_var_last("c");
+  EXPECT_EQ(listing(m, m.Bdd_and(a, b)),
+            "if a (node: 0,index: 0)\n"
+            "  b (node: 1,index: 1)\n"
+            "else (not a)\n"
+            "  not(\n"
+            "      1 (node: 2,index: -1)\n"
+            "     )\n");
+  EXPECT_EQ(listing(m, m.Bdd_not(a)),
+            "not(\n"
+            "     a (node: 0,index: 0)\n"
+            "   )\n");
+  // An inner node reached from both sides is listed once, then referred to.
+  bdd bc = m.Bdd_or(b, c);
+  bdd f = m.Bdd_ite(a, bc, m.Bdd_not(bc));
+  EXPECT_EQ(listing(m, f),
+            "if a (node: 0,index: 0)\n"
+            "  if b (node: 1,index: 1)\n"
+            "    1 (node: 2,index: -1)\n"
+            "  else (not b)\n"
+            "    c (node: 3,index: 2)\n"
+            "else (not a)\n"
+            "  not(\n"
+            "      already found node: 1\n"
+            "     )\n");
+  std::ostringstream os;
+  m.Chars('*', 3, os);
+  m.Chars('*', -2, os);
+  EXPECT_EQ(os.str(), "***");
+}
+
+}  // namespace
