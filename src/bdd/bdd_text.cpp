@@ -4,6 +4,7 @@
 #include "bddpp.h"
 
 #include <charconv>
+#include <fstream>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -90,11 +91,18 @@ void bddpp_manager::Print_sop(const char* or_sep, const char* and_sep, const cha
 
 // ---------------------------------------------------------------------------
 // The diagram is walked with an explicit stack, so its depth (one level per
-// variable) never reaches the call stack. Blocks are gathered in a local
-// buffer and handed to the stream in large pieces, and the stream is flushed
-// once when the call returns: the bytes are those of writing every line end
-// as a newline plus a flush, and everything written is out of the stream's
-// buffer before the caller goes on, without a system call per line.
+// variable) never reaches the call stack.
+//
+// Line ends. Every line ends with a newline and the stream is flushed, but
+// not per line: blocks are gathered in a local buffer and handed to the
+// stream in large pieces, and the bytes are the same. A flush only shows in
+// the order in which text reaches a device shared with other streams (a
+// console next to the diagnostics), so a stream that is not a file is
+// flushed once when the call returns. A file stream is left to its own
+// buffering: the writers of this system write each file through one stream
+// only, and the output file is only renamed into place once it is complete,
+// so no reader ever sees a partial buffer; flushing a file once per printed
+// function would cost a system call per equation of the network.
 void bddpp_manager::Print_node_for_eval_BLIF(const std::string& name_prefix,
                                              const std::string& name_suffix,
                                              const std::string& node_prefix, std::ostream& os,
@@ -103,7 +111,6 @@ void bddpp_manager::Print_node_for_eval_BLIF(const std::string& name_prefix,
 
   constexpr std::size_t chunk = std::size_t(1) << 16;
   std::string out;
-  out.reserve(chunk + 4096);
 
   auto append_signal = [&](const bdd_node* node) {
     out += node_prefix;
@@ -180,5 +187,5 @@ void bddpp_manager::Print_node_for_eval_BLIF(const std::string& name_prefix,
     }
   }
   os.write(out.data(), static_cast<std::streamsize>(out.size()));
-  os.flush();
+  if (dynamic_cast<std::filebuf*>(os.rdbuf()) == nullptr) os.flush();
 }

@@ -26,6 +26,7 @@
 
 class bddpp_manager;
 class bdd_node;
+class bdd_comparison_ledger;
 
 // ---------------------------------------------------------------------------
 // The handle: a value that names one function of one manager. Copies keep
@@ -225,6 +226,30 @@ class bddpp_manager {
   void Print_node_for_eval_BLIF(const std::string& name_prefix, const std::string& name_suffix,
                                 const std::string& node_prefix, std::ostream& os, bdd_node* n);
 
+  // --- Deferred literal comparisons (composition of machines) ---------------
+  // Composing machines compares every new equation's variable with the
+  // variable of every earlier equation, and each comparison of two literals
+  // builds up to three exclusive-or nodes that number all later nodes. Once
+  // deferred, those nodes are numbered in batches without being built, and
+  // built on demand, with their reserved ids, if an operation asks for one
+  // (see comparison_ledger.h). Output is the same either way.
+  //
+  // Starts deferring on this manager; every variable must be declared.
+  void Defer_literal_comparisons();
+  bool Literal_comparisons_deferred() const { return ledger_ != nullptr; }
+  // True when the variable at `index` defines an equation recorded here.
+  bool Has_recorded_definition(long index) const;
+  // Numbers the nodes of comparing the literal at `index` (no equation yet)
+  // with the literal of every recorded definition, as Bdd_equiv would build
+  // them in increasing order of index, and advances next_node_id past them.
+  void Record_comparison_batch(long index);
+  // Records that the variable at `index` now defines an equation.
+  void Record_definition(long index);
+  // Whether compositions defer their comparisons (the default); tests turn
+  // it off to check that both ways give the same node ids.
+  static void Set_deferred_comparisons_default(bool enabled);
+  static bool Deferred_comparisons_default();
+
   // --- Tuning and tests -----------------------------------------------------
   // The operation caches never change which nodes are created nor their
   // order; switching them off is for tests that prove it and for
@@ -264,6 +289,10 @@ class bddpp_manager {
                   std::uintptr_t& result) const;
   void cache_store(int op, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c,
                    std::uintptr_t result);
+
+  // Deferred literal comparisons; null while comparisons are built literally.
+  std::unique_ptr<bdd_comparison_ledger> ledger_;
+  bdd_node* literal_node_var(bdd_node* n) const;
 
   // Memoised walks.
   std::uint32_t stamp_ = 0;

@@ -2,6 +2,8 @@
 // cofactors, classification, marks and numbering.
 #include "bddpp.h"
 
+#include "comparison_ledger.h"
+
 #include <cstdlib>
 #include <iostream>
 #include <algorithm>
@@ -220,12 +222,87 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(long index, int then_link, int 
   int var = id_of_index[index];
   if (bdd_node* found = unique_lookup(var, s, then_node, else_node)) return found;
   // The one place where internal nodes come into being.
-  bdd_node* n = new (allocate_node_storage())
-      bdd_node(this, next_node_id, var, 0, s, then_node, else_node);
-  ++next_node_id;
+  long long id = next_node_id;
+  bool reserved = false;
+  int shape = -1, lower = -1;
+  if (ledger_) {
+    // Is it one of the three nodes of comparing two literals?
+    bdd_node* t_lit = literal_node_var(then_node);
+    bdd_node* e_lit = literal_node_var(else_node);
+    if (t_lit && else_node == one_node && s == 1) {
+      shape = bdd_comparison_ledger::upper_then_lower, lower = index_of_node(t_lit);
+    } else if (e_lit && then_node == one_node && s == -1) {
+      shape = bdd_comparison_ledger::upper_else_lower, lower = index_of_node(e_lit);
+    } else if (t_lit && then_node == else_node && s == -1) {
+      shape = bdd_comparison_ledger::upper_both_lower, lower = index_of_node(t_lit);
+    }
+    if (shape >= 0) {
+      long long r = ledger_->reserved_id(static_cast<bdd_comparison_ledger::shape>(shape),
+                                         static_cast<int>(index), lower);
+      if (r >= 0) id = r, reserved = true;
+    }
+  }
+  bdd_node* n = new (allocate_node_storage()) bdd_node(this, id, var, 0, s, then_node, else_node);
+  if (!reserved) {
+    ++next_node_id;
+    if (shape >= 0)
+      ledger_->note_real_node(static_cast<bdd_comparison_ledger::shape>(shape),
+                              static_cast<int>(index), lower);
+  }
   ++then_node->ref_count;
   ++else_node->ref_count;
   return n;
+}
+
+// The node itself when it is a variable's own node (a positive literal).
+bdd_node* bddpp_manager::literal_node_var(bdd_node* n) const {
+  if (n == one_node || n->then_node != one_node || n->else_node != one_node || n->else_link != -1)
+    return nullptr;
+  return n;
+}
+
+// ---------------------------------------------------------------------------
+// Deferred literal comparisons
+
+namespace {
+bool deferred_comparisons_default = true;
+}
+
+void bddpp_manager::Set_deferred_comparisons_default(bool enabled) {
+  deferred_comparisons_default = enabled;
+}
+
+bool bddpp_manager::Deferred_comparisons_default() { return deferred_comparisons_default; }
+
+void bddpp_manager::Defer_literal_comparisons() {
+  if (!ledger_) ledger_ = std::make_unique<bdd_comparison_ledger>(nb_vars);
+}
+
+bool bddpp_manager::Has_recorded_definition(long index) const {
+  return ledger_ && index <= INT32_MAX && ledger_->has_equation(static_cast<int>(index));
+}
+
+// The ledger covers the variables that existed when deferring started; a
+// variable declared later cannot be numbered, and numbering it wrongly would
+// silently rename signals, so that is an internal error.
+static void check_ledger_range(const bdd_comparison_ledger& ledger, long index) {
+  if (index < 0 || index >= ledger.nb_vars()) {
+    std::cerr << "INTERNAL ERROR: deferred comparison of variable index " << index
+              << " declared after deferring started" << std::endl;
+    std::exit(1);
+  }
+}
+
+void bddpp_manager::Record_comparison_batch(long index) {
+  if (!ledger_) return;
+  check_ledger_range(*ledger_, index);
+  next_node_id += ledger_->record_batch(static_cast<int>(index), next_node_id);
+}
+
+void bddpp_manager::Record_definition(long index) {
+  if (!ledger_) return;
+  check_ledger_range(*ledger_, index);
+  ledger_->add_equation(static_cast<int>(index));
 }
 
 // ---------------------------------------------------------------------------

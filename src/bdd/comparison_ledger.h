@@ -34,8 +34,10 @@ class bdd_comparison_ledger {
  public:
   enum shape : int { upper_then_lower = 0, upper_else_lower = 1, upper_both_lower = 2 };
 
-  // Variables are indexes 0 .. nb_vars-1 (in this system index == id).
+  // Variables are indexes 0 .. nb_vars-1 (in this system index == id); all
+  // of them must exist when the ledger is made.
   explicit bdd_comparison_ledger(int nb_vars);
+  int nb_vars() const { return size_; }
 
   // True when variable `index` defines an equation recorded here.
   bool has_equation(int index) const;

@@ -2,11 +2,14 @@
 // caller's operators, and the BLIF multiplexer blocks named after nodes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "big_stack.h"
 #include "covers_support.h"
+#include "run_process.h"
 
 namespace {
 
@@ -103,6 +106,49 @@ TEST(BlifNodes, ConstantsLiteralAndNull) {
   EXPECT_EQ(os.str(), "");
 }
 
+// A stream buffer that only counts what reaches it and how often it is
+// synchronised, like a console's.
+struct counting_buffer : std::stringbuf {
+  int syncs = 0;
+  int sync() override {
+    ++syncs;
+    return std::stringbuf::sync();
+  }
+};
+
+bdd parity_chain(bddpp_manager& m, int n) {
+  for (int i = 0; i < n; ++i) m.New_var_last("x" + std::to_string(i));
+  bdd parity = m.Bdd_var_by_index(n - 1);
+  for (int i = n - 2; i >= 0; --i) parity = m.Bdd_xor(m.Bdd_var_by_index(i), parity);
+  return parity;
+}
+
+// The printer buffers large pieces itself; whatever the stream, the bytes
+// are the same, and a stream that is not a file is flushed before the call
+// returns.
+TEST(BlifNodes, SameBytesThroughFileAndOtherStreams) {
+  bddpp_manager m;
+  bdd f = parity_chain(m, 3000);  // well over one internal piece of text
+  const std::string expected = blif(m, f);
+  ASSERT_GT(expected.size(), std::size_t(100000));
+
+  m.Bdd_global_clear_marks();
+  counting_buffer console;
+  std::ostream console_stream(&console);
+  m.Print_node_for_eval_BLIF("", "", "node", console_stream, f.node());
+  EXPECT_EQ(console.str(), expected);
+  EXPECT_GE(console.syncs, 1);
+
+  m.Bdd_global_clear_marks();
+  const std::string dir = make_temp_dir();
+  {
+    std::ofstream file(dir + "/nodes.blif");
+    m.Print_node_for_eval_BLIF("", "", "node", file, f.node());
+  }
+  EXPECT_EQ(read_file(dir + "/nodes.blif"), expected);
+  std::filesystem::remove_all(dir);
+}
+
 // A parity chain of 200,000 variables is one node per level, each node's two
 // children being the next level's node: the walk goes 200,000 deep. The
 // printer keeps its own stack, so it runs here on the ordinary thread stack.
@@ -111,9 +157,7 @@ TEST(BlifNodes, DeepDiagramPrintsOnTheOrdinaryStack) {
   bddpp_manager m;
   bdd parity;
   run_on_big_stack([&] {
-    for (int i = 0; i < n; ++i) m.New_var_last("x" + std::to_string(i));
-    parity = m.Bdd_var_by_index(n - 1);
-    for (int i = n - 2; i >= 0; --i) parity = m.Bdd_xor(m.Bdd_var_by_index(i), parity);
+    parity = parity_chain(m, n);
     return 0;
   });
   const std::string text = blif(m, parity);

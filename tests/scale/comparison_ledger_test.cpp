@@ -119,3 +119,79 @@ TEST(ComparisonLedger, LargeBatchesStayCheap) {
   EXPECT_EQ(next_id - 1, ledger.reserved_id(bdd_comparison_ledger::upper_both_lower,
                                             std::min(last, highest), std::max(last, highest)));
 }
+
+// The same property on the real node store: one manager compares literals
+// with Bdd_equiv, the other defers; random operations in between build
+// functions that contain comparison-shaped nodes.
+#include "bddpp.h"
+
+TEST(DeferredComparisons, SameNodeIdsAsBddEquiv) {
+  std::mt19937 rng(777);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    const int nb_vars = 3 + static_cast<int>(rng() % 20);
+    bddpp_manager literal, deferred;
+    for (int i = 0; i < nb_vars; ++i) {
+      literal.New_var_last("v" + std::to_string(i));
+      deferred.New_var_last("v" + std::to_string(i));
+    }
+    deferred.Defer_literal_comparisons();
+    std::vector<int> defined;  // increasing index order, as the network lists them
+    std::vector<bdd> lit_results, def_results;
+    for (int step = 0; step < 80; ++step) {
+      int v = static_cast<int>(rng() % nb_vars);
+      if (rng() % 3 == 0) {
+        // A new equation for v: the search for an equation of the same
+        // variable, literally and deferred.
+        bool found = false;
+        for (int u : defined) {
+          if (literal.Bdd_equiv(literal.Bdd_var_by_index(u), literal.Bdd_var_by_index(v))) {
+            found = true;
+            break;
+          }
+        }
+        ASSERT_EQ(found, deferred.Has_recorded_definition(v));
+        if (!found) {
+          deferred.Record_comparison_batch(v);
+          defined.insert(std::lower_bound(defined.begin(), defined.end(), v), v);
+          deferred.Record_definition(v);
+        }
+      } else {
+        // An operation over literals and earlier results.
+        int w = static_cast<int>(rng() % nb_vars);
+        int op = static_cast<int>(rng() % 4);
+        auto build = [&](bddpp_manager& m, std::vector<bdd>& results) {
+          bdd x = m.Bdd_var_by_index(v), y = m.Bdd_var_by_index(w);
+          if (!results.empty() && rng() % 2 == 0) y = results[rng() % results.size()];
+          bdd r;
+          switch (op) {
+            case 0: r = m.Bdd_or(m.Bdd_not(x), y); break;
+            case 1: r = m.Bdd_and(x, m.Bdd_not(y)); break;
+            case 2: r = m.Bdd_xor(x, y); break;
+            default: r = m.Bdd_or(x, y); break;
+          }
+          results.push_back(r);
+          return r;
+        };
+        std::mt19937 saved = rng;
+        bdd a = build(literal, lit_results);
+        rng = saved;
+        bdd b = build(deferred, def_results);
+        ASSERT_EQ(a.node()->node_id, b.node()->node_id);
+        ASSERT_EQ(a.link_type(), b.link_type());
+      }
+      ASSERT_EQ(literal.next_node_id, deferred.next_node_id);
+    }
+    // Asking afterwards for every comparison node gives its literal id.
+    for (std::size_t i = 0; i < defined.size(); ++i)
+      for (std::size_t j = 0; j < defined.size(); ++j) {
+        if (i == j) continue;
+        bdd a = literal.Bdd_xor(literal.Bdd_var_by_index(defined[i]),
+                                literal.Bdd_var_by_index(defined[j]));
+        bdd b = deferred.Bdd_xor(deferred.Bdd_var_by_index(defined[i]),
+                                 deferred.Bdd_var_by_index(defined[j]));
+        ASSERT_EQ(a.node()->node_id, b.node()->node_id);
+      }
+    ASSERT_EQ(literal.next_node_id, deferred.next_node_id);
+  }
+}
