@@ -269,3 +269,27 @@ TEST(Isomorphe, ManyReconvergentPathsTranslateQuickly) {
   EXPECT_EQ(expected, translated);
   delete a;
 }
+
+TEST(Isomorphe, DeepFunctionsTranslateOnTheBigStack) {
+  // One path through 100,000 variables: as deep as a diagram gets.
+  const int n = 100000;
+  std::set<std::string> inputs;
+  for (int v = 0; v < n; ++v) inputs.insert("v" + std::to_string(1000000 + v));
+  model_builder source({}, {}, inputs, {}, {});
+  bdd all = source.m->Bdd_one();
+  for (int v = n - 1; v >= 0; --v) all = source.m->Bdd_and(source.m->Bdd_var_by_index(v), all);
+  b_automaton* a = source.build({});
+  std::vector<int> identity(n);
+  for (int v = 0; v < n; ++v) identity[v] = v;
+  bddpp_manager target;
+  for (int v = 0; v < n; ++v) target.New_var_last("w" + std::to_string(v));
+  bdd translated;
+  run_on_big_stack([&] {
+    translated = a->bdd_isomorphe(&target, all, identity.data());
+    return 0;
+  });
+  ASSERT_NE(nullptr, translated.node());
+  EXPECT_EQ(0, target.Bdd_if_index(translated));
+  EXPECT_EQ(source.m->Nb_nodes(), target.Nb_nodes());
+  delete a;
+}
