@@ -4,10 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "bddpp.h"
+#include "big_stack.h"
 
 namespace {
 
@@ -125,5 +127,62 @@ void BM_ComposeInLargeDiagram(benchmark::State& state) {
   report(state, nodes, composed);
 }
 BENCHMARK(BM_ComposeInLargeDiagram)->Iterations(24)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A cube of 200,000 literals built from the bottom, its support queried,
+// and OR-ed with a second cube of the same variables: run on the big stack
+// as the program runs.
+void BM_DeepCube(benchmark::State& state) {
+  const int deep = 200000;
+  long long nodes = 0, operations = 0;
+  for (auto _ : state) {
+    run_on_big_stack([&] {
+      bddpp_manager m;
+      for (int i = 0; i < deep; ++i) m.New_var_last("v" + std::to_string(i));
+      bdd c1 = m.Bdd_one(), c2 = m.Bdd_one();
+      for (int i = deep - 1; i >= 0; --i) {
+        bdd v = m.Bdd_var_by_index(i);
+        c1 = m.Bdd_and(v, c1);
+        c2 = m.Bdd_and(i % 2 ? m.Bdd_not(v) : v, c2);
+      }
+      std::set<int> support = m.set_of_id_depend_on(c1);
+      benchmark::DoNotOptimize(support.size());
+      benchmark::DoNotOptimize(m.Bdd_depends_on(c1, m.Bdd_var_by_index(deep - 1)));
+      bdd both = m.Bdd_or(c1, c2);
+      benchmark::DoNotOptimize(both.node());
+      nodes += m.next_node_id - 1;
+      operations += 2LL * deep + 3;
+      return 0;
+    });
+  }
+  report(state, nodes, operations);
+}
+BENCHMARK(BM_DeepCube)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A conjunction answered at its root by the operation cache: the cost of a
+// cached operation seen from the caller (handles included).
+void BM_CachedAnd(benchmark::State& state) {
+  bddpp_manager m;
+  long long operations = 0;
+  bdd all = queens(m, 7, operations);
+  bdd other = m.Bdd_or(m.Bdd_var_by_index(5), m.Bdd_var_by_index(40));
+  bdd r = m.Bdd_and(all, other);
+  long long before = m.next_node_id, done = 0;
+  for (auto _ : state) {
+    bdd again = m.Bdd_and(all, other);
+    benchmark::DoNotOptimize(again.node());
+    ++done;
+  }
+  if (m.next_node_id != before) state.SkipWithError("a cached conjunction created nodes");
+  report(state, 0, done);
+}
+BENCHMARK(BM_CachedAnd);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,6 +26,35 @@ bdd or_of_others(bddpp_manager& m, const std::vector<bdd>& terms, std::size_t sk
     g = m.Bdd_or(g, terms[j]);
   }
   return g;
+}
+
+// The cube of the first path of d to one, then side first: the cube that
+// the satisfying-assignment query returns, built the same way (the path's
+// literals conjoined onto the constant one in increasing index order, so the
+// same nodes are created in the same order), but reading only the path
+// instead of an array over every variable of the manager. d is not zero.
+bdd first_path_cube(bddpp_manager& m, const bdd& d) {
+  std::vector<std::pair<int, int>> path;  // (index, 1 or 0), index increasing
+  int link = d.link_type();
+  const bdd_node* n = d.node();
+  while (n->var_id >= 0) {
+    int index = m.index_of_id[n->var_id];
+    // In a canonical diagram the then side fails only as the constant zero.
+    if (n->then_node == m.one_node && link == -1) {
+      path.emplace_back(index, 0);
+      link *= n->else_link;
+      n = n->else_node;
+    } else {
+      path.emplace_back(index, 1);
+      n = n->then_node;
+    }
+  }
+  bdd cube = m.Bdd_one();
+  for (const auto& [index, value] : path) {
+    bdd v = m.Bdd_var_by_index(index);
+    cube = m.Bdd_and(cube, value == 1 ? v : m.Bdd_not(v));
+  }
+  return cube;
 }
 
 }  // namespace
@@ -54,7 +84,7 @@ void bddpp_manager::Bdd_sop_0(const bdd& f, std::list<bdd>& cover) {
   }
   bdd d = f;
   while (!Bdd_is_zero_tautologic(d)) {
-    bdd c = Bdd_satisfy(d);
+    bdd c = first_path_cube(*this, d);
     d = Bdd_and(d, Bdd_not(c));
     cover.push_back(c);
   }

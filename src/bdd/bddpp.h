@@ -277,7 +277,8 @@ class bddpp_manager {
   std::size_t unique_used_ = 0;
   static std::size_t identity_hash(long var_id, int else_link, const bdd_node* t,
                                    const bdd_node* e);
-  bdd_node* unique_lookup(long var_id, int else_link, bdd_node* t, bdd_node* e) const;
+  bdd_node* unique_lookup(long var_id, int else_link, bdd_node* t, bdd_node* e,
+                         std::size_t& free_slot) const;
   void unique_insert(bdd_node* node);
   void unique_grow();
 

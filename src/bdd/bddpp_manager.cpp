@@ -146,8 +146,8 @@ std::size_t bddpp_manager::identity_hash(long var_id, int else_link, const bdd_n
   return static_cast<std::size_t>(h);
 }
 
-bdd_node* bddpp_manager::unique_lookup(long var_id, int else_link, bdd_node* t,
-                                       bdd_node* e) const {
+bdd_node* bddpp_manager::unique_lookup(long var_id, int else_link, bdd_node* t, bdd_node* e,
+                                       std::size_t& free_slot) const {
   std::size_t mask = unique_slots_.size() - 1;
   std::size_t i = identity_hash(var_id, else_link, t, e) & mask;
   while (bdd_node* n = unique_slots_[i]) {
@@ -155,6 +155,7 @@ bdd_node* bddpp_manager::unique_lookup(long var_id, int else_link, bdd_node* t,
       return n;
     i = (i + 1) & mask;
   }
+  free_slot = i;
   return nullptr;
 }
 
@@ -220,7 +221,8 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(long index, int then_link, int 
     return nullptr;
   }
   int var = id_of_index[index];
-  if (bdd_node* found = unique_lookup(var, s, then_node, else_node)) return found;
+  std::size_t slot;
+  if (bdd_node* found = unique_lookup(var, s, then_node, else_node, slot)) return found;
   // The one place where internal nodes come into being.
   long long id = next_node_id;
   bool reserved = false;
@@ -242,7 +244,12 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(long index, int then_link, int 
       if (r >= 0) id = r, reserved = true;
     }
   }
-  bdd_node* n = new (allocate_node_storage()) bdd_node(this, id, var, 0, s, then_node, else_node);
+  // The node is built unregistered and put straight into the free slot the
+  // lookup ended on.
+  bdd_node* n = new (allocate_node_storage()) bdd_node(nullptr, id, var, 0, s, then_node, else_node);
+  n->manager_ptr = this;
+  unique_slots_[slot] = n;
+  if (++unique_used_ * 2 > unique_slots_.size()) unique_grow();
   if (!reserved) {
     ++next_node_id;
     if (shape >= 0)

@@ -41,10 +41,10 @@ inline std::size_t cache_hash(std::uintptr_t a, std::uintptr_t b, std::uintptr_t
 // Caches
 
 void bddpp_manager::cache_fit() {
-  // The cache grows with the node store, up to a bound; entries are carried
-  // over so that growing mid-computation loses nothing.
+  // The cache grows with the node store (one entry per two nodes), up to a
+  // bound; entries are carried over so that growing loses nothing.
   std::size_t want = cache_.empty() ? initial_cache_entries : cache_.size();
-  while (want < max_cache_entries && static_cast<long long>(want) < nb_nodes_) want *= 2;
+  while (want < max_cache_entries && static_cast<long long>(want) * 2 < nb_nodes_) want *= 2;
   if (want == cache_.size()) return;
   std::vector<cache_entry> old(want, cache_entry{0, 0, 0, 0});
   old.swap(cache_);

@@ -224,7 +224,7 @@ TEST(BddProperty, AndOrCreateNodesInTheOrderOfTheirPlainRecursions) {
   bddpp_manager fast, reference;
   std::vector<bdd> fv = make_vars(fast, 8), rv = make_vars(reference, 8);
   std::mt19937 rng(5);
-  for (int s = 0; s < 400; ++s) {
+  for (int s = 0; s < 1500; ++s) {
     std::size_t i = rng() % fv.size(), j = rng() % fv.size();
     bool is_or = rng() % 2;
     int sa = rng() % 2 ? 1 : -1, sb = rng() % 2 ? 1 : -1;

@@ -216,6 +216,35 @@ TEST(CoversDeathTest, HandleOfAnotherManagerEndsTheRun) {
   }
 }
 
+// Node numbers reach the output, so level 0 must create exactly the nodes of
+// its definition (satisfying cube, then AND with its negation, until zero),
+// in the same order, whatever shortcut it takes to find each cube. Two
+// managers built alike run the cover and the definition side by side.
+TEST(Covers, LevelZeroCreatesTheNodesOfItsDefinition) {
+  std::mt19937_64 random(7);
+  const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f", "g", "h"};
+  small_manager under_test(names), reference(names);
+  for (int round = 0; round < 30; ++round) {
+    unsigned long long truth = random();
+    bdd f = under_test.from_truth_table(truth, 6);
+    bdd g = reference.from_truth_table(truth, 6);
+    ASSERT_EQ(under_test.m.next_node_id, reference.m.next_node_id);
+
+    std::list<bdd> cover;
+    under_test.m.Bdd_sop(f, cover, 0);
+    std::vector<long long> expected_ids;
+    for (bdd d = g; !reference.m.Bdd_is_zero_tautologic(d);) {
+      bdd c = reference.m.Bdd_satisfy(d);
+      d = reference.m.Bdd_and(d, reference.m.Bdd_not(c));
+      expected_ids.push_back(c.node()->node_id * c.link_type());
+    }
+    std::vector<long long> ids;
+    for (const bdd& c : cover) ids.push_back(c.node()->node_id * c.link_type());
+    EXPECT_EQ(ids, expected_ids);
+    EXPECT_EQ(under_test.m.next_node_id, reference.m.next_node_id);
+  }
+}
+
 // --- Properties on random functions ----------------------------------------
 
 TEST(Covers, EveryLevelCoversRandomFunctions) {
