@@ -1,10 +1,10 @@
 // The declarations of a model: name arrays and one variable per name.
-#include <cstdlib>
 #include <iostream>
 #include <unordered_set>
 #include <vector>
 
 #include "b_automaton.h"
+#include "fatal.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ b_autom_dec::b_autom_dec(const std::list<std::string>& states,
                          const std::set<std::string>& locals) {
   if (states.size() != next_states.size()) {
     std::cerr << "Parameters error in b_autom_dec::b_autom_dec(sets)" << std::endl;
-    std::exit(1);
+    fatal_exit(1);
   }
   nb_state = static_cast<int>(states.size());
   nb_input = static_cast<int>(inputs.size());
