@@ -32,6 +32,8 @@ struct cover_case {
   std::function<bdd(bddpp_manager&, const bdd& a, const bdd& b)> expected;
 };
 
+void PrintTo(const cover_case& c, std::ostream* os) { *os << c.name; }
+
 const cover_case cover_cases[] = {
     {"on_set_or", "a b y", "1- 1\n-1 1\n",
      [](bddpp_manager& m, const bdd& a, const bdd& b) { return m.Bdd_or(a, b); }},

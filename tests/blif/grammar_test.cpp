@@ -87,6 +87,8 @@ struct syntax_case {
   const char* message;
 };
 
+void PrintTo(const syntax_case& c, std::ostream* os) { *os << c.name; }
+
 const syntax_case syntax_cases[] = {
     {"start_of_file", "m\n.model m\n.end\n", "unexpected TOKEN_ident, expecting TOKEN_model"},
     {"after_model", ".model\n.end\n", "unexpected TOKEN_end, expecting TOKEN_ident"},
@@ -202,6 +204,8 @@ struct rejected_case {
   const char* message;
 };
 
+void PrintTo(const rejected_case& c, std::ostream* os) { *os << c.name; }
+
 const rejected_case rejected_cases[] = {
     {"name_split_into_unknown_signals",
      ".model m\n.inputs a.b\n.outputs y\n.names a.b y\n1 1\n.end\n",
@@ -252,6 +256,8 @@ struct layout_case {
   const char* name;
   const char* text;
 };
+
+void PrintTo(const layout_case& c, std::ostream* os) { *os << c.name; }
 
 const char* const tidy =
     ".model m\n.inputs a b c\n.outputs y z\n.names a b t\n11 1\n00 1\n"
