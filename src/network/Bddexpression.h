@@ -15,6 +15,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "bddpp.h"
 
@@ -59,6 +60,11 @@ class Bddexpression {
   // written yet (signals `prefix`_node_id), then a buffer or inverter of the
   // root onto the defined variable; a plain variable becomes a direct buffer.
   void put_blif(std::ostream& os, const std::string& prefix);
+
+ private:
+  // put_blif once the network has settled the stem of the node signals.
+  void write_blif(std::ostream& os, const std::string& node_prefix);
+  friend class Bddexpressionwood;
 };
 
 // The equations of one circuit over one manager.
@@ -112,6 +118,26 @@ class Bddexpressionwood {
   // Writes every equation in earliest-date order, each followed by an empty
   // line; diagram nodes shared by several equations are written once.
   void Put_blif(std::ostream& os, const std::string& prefix);
+
+  // The stem of the intermediate signal names for this network: `prefix`
+  // itself, unless a signal of the network is already named `prefix`_digits;
+  // then the first of `prefix`0, `prefix`1, ... that no signal name clashes
+  // with.
+  std::string blif_node_prefix(const std::string& prefix) const;
+
+ private:
+  struct walk_memo;
+  std::unique_ptr<walk_memo> memo_;        // scratch of the memoised walks
+  std::vector<int> rank_cache_;            // expression_ids in order, for exp(n)
+
+  Bddexpression* equation_at(long index) const;
+  walk_memo& memo();
+  long up_walk(long index, long depth, long weight, bool keep_lengths);
+  bool up_prunable(long index, long depth);
+  void compute_up_lengths(long index);
+  bool compute_quiet_cone(long index);
+  [[noreturn]] void report_self_dependence(long index, const Bddexpression& e);
+  friend class Bddexpression;
 };
 
 // One-line text of an equation, without a line end.

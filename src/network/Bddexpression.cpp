@@ -1,0 +1,217 @@
+// Equations and the network's tables: construction, growth with the
+// manager, entering equations, selection by rank.
+#include "Bddexpression.h"
+#include "fatal.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <utility>
+
+#include "network_memo.h"
+
+namespace {
+
+// Tables double up to 2^29 entries; one more doubling would leave the range
+// the 32-bit lengths and indexes are meant for.
+constexpr int largest_undoubled_length = 536870911;
+
+[[noreturn]] void variable_limit_reached(const char* who) {
+  std::cerr << "in " << who << ": Nb bdd vars reached!" << std::endl;
+  std::cerr << "program aborted ..." << std::endl;
+  fatal_exit(1);
+}
+
+bool is_null(const bdd& f) { return f.node() == nullptr; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The network
+
+Bddexpressionwood::Bddexpressionwood(bddpp_manager* m)
+    : shared_manager(0),
+      manager(m),
+      nb_bdd_vars(m ? m->nb_vars : 0),
+      length(1),
+      nb_level(0) {
+  while (length < nb_bdd_vars) {
+    if (length > largest_undoubled_length) variable_limit_reached("Bddexpression");
+    length *= 2;
+  }
+  exp_table.reset(new Bddexpression*[length]());
+  to_vars.reset(new std::set<int>[length]);
+  late_dates.reset(new int[length]());
+}
+
+Bddexpressionwood::~Bddexpressionwood() {
+  for (int i : expression_ids) delete exp_table[i];
+  if (shared_manager == 0) delete manager;
+}
+
+bdd Bddexpressionwood::New_var_last(const std::string& name) {
+  if (!manager) return bdd();
+  bdd v = manager->New_var_last(name);
+  update_bdd_vars();
+  return v;
+}
+
+void Bddexpressionwood::update_bdd_vars() {
+  if (!manager) return;
+  const int a = manager->nb_vars;
+  if (a <= nb_bdd_vars) return;
+  if (a > length) {
+    int grown = length;
+    do {
+      if (grown > largest_undoubled_length) variable_limit_reached("Bddexpressionwood");
+      grown *= 2;
+    } while (grown < a);
+    std::unique_ptr<Bddexpression*[]> new_table(new Bddexpression*[grown]());
+    std::unique_ptr<std::set<int>[]> new_to_vars(new std::set<int>[grown]);
+    std::unique_ptr<int[]> new_late(new int[grown]());
+    for (int i = 0; i < nb_bdd_vars; ++i) {
+      new_table[i] = exp_table[i];
+      if (new_table[i]) new_table[i]->internal_build_dependances();
+      new_to_vars[i] = std::move(to_vars[i]);
+      new_late[i] = late_dates[i];
+    }
+    exp_table = std::move(new_table);
+    to_vars = std::move(new_to_vars);
+    late_dates = std::move(new_late);
+    length = grown;
+  }
+  for (int i = nb_bdd_vars; i < a; ++i) {
+    exp_table[i] = nullptr;
+    to_vars[i].clear();
+    late_dates[i] = 0;
+  }
+  nb_bdd_vars = a;
+}
+
+void Bddexpressionwood::learn_expression(Bddexpression* e) {
+  if (!e) {
+    std::cerr << "INTERNAL ERROR in Bddexpressionwood::learn_expression():" << std::endl
+              << "no expression !!!" << std::endl
+              << std::endl;
+    return;
+  }
+  // The left member is read in the equation's own manager. A detached
+  // equation has none: it is asked of this one, where its null left member
+  // is refused like any other.
+  bddpp_manager* m = (e->wood && e->wood->manager) ? e->wood->manager : manager;
+  long a = m ? m->Bdd_if_index(e->bdd_var) : -3;
+  if (a < 0 || !m || a >= m->nb_vars) {
+    std::cerr << "INTERNAL ERROR in Bddexpressionwood::learn_expression():" << std::endl
+              << (a < 0 ? "no left member in expression" : "bdd variable doesn't exist in Bdd manager")
+              << std::endl
+              << std::endl;
+    return;
+  }
+  if (a >= nb_bdd_vars) update_bdd_vars();
+  // The manager asked may be another network's, with more variables than
+  // this one's tables can hold.
+  if (a >= nb_bdd_vars) {
+    std::cerr << "INTERNAL ERROR in Bddexpressionwood::learn_expression():" << std::endl
+              << "bdd variable doesn't exist in Bdd manager" << std::endl
+              << std::endl;
+    return;
+  }
+  if (exp_table[a] == e) return;
+  if (Bddexpression* old = exp_table[a]) {
+    for (int d : old->from_vars)
+      if (d >= 0 && d < nb_bdd_vars) to_vars[d].erase(static_cast<int>(a));
+  } else {
+    expression_ids.insert(static_cast<int>(a));
+    rank_cache_.clear();
+  }
+  exp_table[a] = e;
+  for (int d : e->from_vars)
+    if (d >= 0 && d < nb_bdd_vars) to_vars[d].insert(static_cast<int>(a));
+  nb_level = std::max(nb_level, std::max(e->early_date, late_dates[a]));
+}
+
+// Callers walk exp(0) .. exp(exp_number() - 1); the ranks are kept in a
+// vector so that such a loop stays linear. A negative rank is refused with
+// the same diagnostic as one beyond the last equation.
+Bddexpression* Bddexpressionwood::exp(int n) {
+  if (n < 0 || n >= exp_number()) {
+    std::cerr << "ERROR in Bddexpressionwood::exp(): " << n << " bad number ..." << std::endl;
+    std::cerr << "possible: {";
+    const char* sep = "";
+    for (int i : expression_ids) {
+      std::cerr << sep << i;
+      sep = ",";
+    }
+    std::cerr << "}" << std::endl;
+    return nullptr;
+  }
+  if (rank_cache_.size() != expression_ids.size())
+    rank_cache_.assign(expression_ids.begin(), expression_ids.end());
+  return exp_table[rank_cache_[n]];
+}
+
+int Bddexpressionwood::exp_number() const { return static_cast<int>(expression_ids.size()); }
+
+int Bddexpressionwood::Nb_bdd_vars() const { return nb_bdd_vars; }
+
+Bddexpression** Bddexpressionwood::Exp_table() { return exp_table.get(); }
+
+Bddexpression* Bddexpressionwood::equation_at(long index) const {
+  return (index >= 0 && index < nb_bdd_vars) ? exp_table[index] : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Equations
+
+Bddexpression::Bddexpression(std::string name_, Bddexpressionwood* wood_, bdd var, bdd expr,
+                             long early, long late)
+    : wood(wood_),
+      name(std::move(name_)),
+      abstraction(1),
+      weight(1),
+      early_date(static_cast<int>(early)),
+      user_type(0) {
+  if (!wood) return;
+  abstraction = 0;
+  bdd_var = var;
+  bdd_exp = expr;
+  build_normal_dependances();
+  wood->learn_expression(this);
+  // Stored only now, so that entering the equation compared the level with
+  // the late date the variable had before.
+  if (!is_null(bdd_var) && wood->manager) {
+    long a = wood->manager->Bdd_if_index(bdd_var);
+    if (a >= 0 && a < wood->nb_bdd_vars) wood->late_dates[a] = static_cast<int>(late);
+  }
+}
+
+Bddexpression::Bddexpression(Bddexpressionwood* wood_, bdd var, bdd expr, long early,
+                             long late)
+    : wood(wood_), abstraction(1), weight(1), early_date(static_cast<int>(early)), user_type(0) {
+  if (!wood) return;
+  abstraction = 0;
+  bdd_var = var;
+  if (wood->manager) name = wood->manager->Name_var_by_bdd(bdd_var);
+  bdd_exp = expr;
+  build_normal_dependances();
+  wood->learn_expression(this);
+  if (!is_null(bdd_var) && wood->manager) {
+    long a = wood->manager->Bdd_if_index(bdd_var);
+    if (a >= 0 && a < wood->nb_bdd_vars) wood->late_dates[a] = static_cast<int>(late);
+  }
+}
+
+void Bddexpression::internal_build_dependances() {
+  if (abstraction != 0) return;
+  if (!wood || !wood->manager || is_null(bdd_exp)) {
+    from_vars.clear();
+    return;
+  }
+  from_vars = wood->manager->set_of_index_depend_on(bdd_exp);
+}
+
+void Bddexpression::build_normal_dependances() {
+  if (wood) wood->update_bdd_vars();
+  internal_build_dependances();
+}
+
+void Bddexpression::setUserType(int t) { user_type = t; }

@@ -1,0 +1,212 @@
+// Orders of the equations by date, the debug texts of equations and
+// networks, and the BLIF output of a network.
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "Bddexpression.h"
+
+namespace {
+
+bool is_null(const bdd& f) { return f.node() == nullptr; }
+
+void put_set(std::ostream& os, const std::set<int>& s) {
+  os << "{";
+  const char* sep = "";
+  for (int i : s) {
+    os << sep << i;
+    sep = ",";
+  }
+  os << "}";
+}
+
+// The dates run from 0 to the highest one entered; an equation dated outside
+// that range is in no order. Sorting (date, index) pairs gives the same list
+// as scanning every index once per date, without the cost of the scan when
+// dates are far apart.
+std::list<int> by_date(std::vector<std::pair<long, int>> dated) {
+  std::sort(dated.begin(), dated.end());
+  std::list<int> order;
+  for (const auto& p : dated) order.push_back(p.second);
+  return order;
+}
+
+}  // namespace
+
+std::list<int> Bddexpressionwood::earliest_sort() const {
+  std::vector<std::pair<long, int>> dated;
+  for (int i : expression_ids) {
+    if (i >= nb_bdd_vars || !exp_table[i]) continue;
+    const int date = exp_table[i]->early_date;
+    if (date >= 0 && date <= nb_level) dated.emplace_back(date, i);
+  }
+  return by_date(std::move(dated));
+}
+
+std::list<int> Bddexpressionwood::latest_sort() const {
+  std::vector<std::pair<long, int>> dated;
+  for (int i : expression_ids) {
+    if (i >= nb_bdd_vars || !exp_table[i]) continue;
+    const int date = late_dates[i];
+    if (date >= 0 && date <= nb_level) dated.emplace_back(-long(date), i);
+  }
+  return by_date(std::move(dated));
+}
+
+void Bddexpressionwood::stat(std::ostream& os) const {
+  const int manager_vars = manager ? manager->nb_vars : 0;
+  os << "wood Bddexpression statistics:" << std::endl;
+  os << "  - adress: " << static_cast<const void*>(this) << std::endl;
+  os << "  - bbd variables number of the bdd manager: " << manager_vars << std::endl;
+  os << "  - variables number used : " << nb_bdd_vars << std::endl;
+  if (manager_vars != nb_bdd_vars)
+    os << "INTERNAL ERROR: bdd variables number doesn't corresponding !!!" << std::endl;
+  os << "  - arrays's length  : " << length << std::endl;
+  os << "  - expression ids set ";
+  put_set(os, expression_ids);
+  os << std::endl;
+  os << "  - nb levels " << nb_level << std::endl;
+
+  // Indexes by date, so that each level line is written from its own list.
+  std::map<int, std::vector<int>> early, late;
+  for (int j = 0; j < nb_bdd_vars; ++j) {
+    if (!exp_table[j]) continue;
+    early[exp_table[j]->early_date].push_back(j);
+    late[late_dates[j]].push_back(j);
+  }
+  auto put_indexes = [&os](const std::map<int, std::vector<int>>& dated, int level) {
+    auto it = dated.find(level);
+    if (it == dated.end()) return;
+    for (int j : it->second) os << j << " ";
+  };
+  for (int l = 0; l <= nb_level; ++l) {
+    os << "      level: " << l << std::endl;
+    os << "        early date: ";
+    put_indexes(early, l);
+    os << std::endl;
+    os << "        late date: ";
+    put_indexes(late, l);
+    os << std::endl;
+  }
+  os << std::endl;
+  os << "   earliest date sorting:" << std::endl;
+  for (int j : earliest_sort()) os << j << " ";
+  os << std::endl << std::endl;
+  os << "   latest date sorting:" << std::endl;
+  for (int j : latest_sort()) os << j << " ";
+  os << std::endl << std::endl;
+}
+
+std::ostream& operator<<(std::ostream& os, const Bddexpression& e) {
+  os << "(" << static_cast<const void*>(&e) << ") <" << e.name << "> "
+     << "[type:" << e.user_type << "]";
+  if (!e.wood) {
+    if (e.abstraction != 0) os << "- = " << e.exp_def << "()";
+    return os;
+  }
+  bddpp_manager* m = e.wood->manager;
+  if (!m) {
+    os << "- = ";
+    if (e.abstraction != 0)
+      os << e.exp_def << "()";
+    else
+      os << "--";
+  } else {
+    os << (is_null(e.bdd_var) ? std::string("-") : m->Name_var_by_bdd(e.bdd_var)) << " = ";
+    if (!is_null(e.bdd_exp)) {
+      m->Print_sop(" + ", " * ", "!", "", os, e.bdd_exp, 1);
+      if (e.abstraction != 0) os << "warning ABSTRACTION by " << e.exp_def << "()!";
+    } else if (e.abstraction != 0) {
+      os << e.exp_def << "()";
+    } else {
+      os << "--";
+    }
+  }
+  os << "  weight: " << e.weight << " usertype: " << e.user_type;
+  return os;
+}
+
+std::ostream& operator<<(std::ostream& os, const Bddexpressionwood& w) {
+  w.stat(os);
+  os << "Equations list:" << std::endl;
+  for (int i = 0; i < w.nb_bdd_vars; ++i) {
+    os << i << ": ";
+    if (const Bddexpression* e = w.exp_table[i]) {
+      int late = 0;
+      if (e->wood && e->wood->manager && !is_null(e->bdd_var)) {
+        const long a = e->wood->manager->Bdd_if_index(e->bdd_var);
+        if (a >= 0 && a < e->wood->nb_bdd_vars) late = e->wood->late_dates[a];
+      }
+      os << *e << " dates (" << e->early_date << "," << late << ")" << " from vars ";
+      put_set(os, e->from_vars);
+    } else {
+      os << (w.manager ? w.manager->Name_var_by_index(i) : std::string("?")) << " = - dates (0,"
+         << w.late_dates[i] << ")";
+    }
+    os << "  to vars ";
+    put_set(os, w.to_vars[i]);
+    os << std::endl;
+  }
+  return os;
+}
+
+// ---------------------------------------------------------------------------
+// BLIF output
+//
+// The covers end each line with a plain newline and flush once per call:
+// the text is the same, and a flush per line would cost one write per line
+// on circuits of tens of thousands of gates.
+
+std::string Bddexpressionwood::blif_node_prefix(const std::string& prefix) const {
+  if (!manager) return prefix;
+  // Stems of every signal name that reads stem_N for a number N a node could
+  // bear (decimal, no leading zero): the names that could be shorted.
+  std::set<std::string> taken;
+  for (int i = 0; i < manager->nb_vars; ++i) {
+    const std::string n = manager->Name_var_by_index(i);
+    const std::size_t us = n.rfind('_');
+    if (us == std::string::npos || us + 1 == n.size() || n[us + 1] == '0') continue;
+    bool digits = true;
+    for (std::size_t k = us + 1; k < n.size() && digits; ++k)
+      digits = std::isdigit(static_cast<unsigned char>(n[k])) != 0;
+    if (digits) taken.insert(n.substr(0, us));
+  }
+  if (!taken.count(prefix)) return prefix;
+  for (unsigned long k = 0;; ++k) {
+    std::string candidate = prefix + std::to_string(k);
+    if (!taken.count(candidate)) return candidate;
+  }
+}
+
+void Bddexpression::put_blif(std::ostream& os, const std::string& prefix) {
+  if (!wood || !wood->manager) return;
+  write_blif(os, wood->blif_node_prefix(prefix));
+  os.flush();
+}
+
+void Bddexpression::write_blif(std::ostream& os, const std::string& node_prefix) {
+  bddpp_manager* m = wood ? wood->manager : nullptr;
+  if (!m || is_null(bdd_var) || is_null(bdd_exp)) return;
+  const std::string y = m->Name_var_by_bdd(bdd_var);
+  if (m->Bdd_is_var(bdd_exp)) {
+    os << ".names " << m->Name_var_by_bdd(bdd_exp) << " " << y << "\n" << "1 1\n";
+    return;
+  }
+  m->Print_node_for_eval_BLIF("", "", node_prefix, os, bdd_exp.node());
+  os << ".names " << node_prefix << "_" << bdd_exp.node()->node_id << " " << y << "\n"
+     << (bdd_exp.link_type() == 1 ? "1 1" : "0 1") << "\n";
+}
+
+void Bddexpressionwood::Put_blif(std::ostream& os, const std::string& prefix) {
+  if (!manager) return;
+  manager->Bdd_global_clear_marks();
+  const std::string node_prefix = blif_node_prefix(prefix);
+  for (int i : earliest_sort()) {
+    if (Bddexpression* e = exp_table[i]) e->write_blif(os, node_prefix);
+    os << "\n";
+  }
+  os.flush();
+}

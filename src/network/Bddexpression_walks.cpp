@@ -1,0 +1,366 @@
+// Changing a right member, the critical-path walks over the dependency
+// relation, and the substitution of a signal into its users.
+//
+// The walks are defined as plain depth-first walks of every path. That is
+// exponential on ordinary reconvergent logic, and on a signal cycle the
+// upward one never ends by itself. Here both are memoised over the network:
+//
+// - Downward: one depth-first pass over the users computes, for every
+//   equation reached, the heaviest chain of users below it and the longest
+//   chain in steps (unbounded when a cycle is reachable). A path reaches the
+//   depth limit exactly when the longest chain is long enough; the warning
+//   is then written once per call.
+// - Upward: the walk only has side effects once it is deeper than the number
+//   of variables (the substitution of `useless_local`). Below that depth, and
+//   wherever every substitution it would make changes nothing, a sub-walk is
+//   answered from the memoised heaviest chain. Everything else is walked step
+//   by step, in the defined order, so the substitutions happen in the same
+//   sequence and a self-dependence is found on the same variable. The memo is
+//   dropped whenever a substitution changes the network.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+#include "Bddexpression.h"
+#include "fatal.h"
+#include "network_memo.h"
+
+namespace {
+
+bool is_null(const bdd& f) { return f.node() == nullptr; }
+
+constexpr long unbounded = LONG_MAX;  // a signal cycle is reachable
+
+// Longest chain through a child one step further down.
+long one_step_more(long child_length) {
+  return child_length == unbounded ? unbounded : child_length + 1;
+}
+
+}  // namespace
+
+Bddexpressionwood::walk_memo& Bddexpressionwood::memo() {
+  if (!memo_) memo_.reset(new walk_memo);
+  memo_->fit(static_cast<std::size_t>(std::max(nb_bdd_vars, 0)));
+  return *memo_;
+}
+
+// ---------------------------------------------------------------------------
+
+void Bddexpression::setBddExp(bdd e) {
+  if (!wood) {
+    std::cerr << "In Bddexpression::setBddExp(): " << std::endl
+              << "   no wood defined! Aborted  ..." << std::endl;
+    return;
+  }
+  bddpp_manager* m = wood->manager;
+  const long a = m ? m->Index_var_by_bdd(bdd_var) : -3;
+  // A left member outside the tables (an equation the network refused) has
+  // no place in the dependency relation: only its right member changes.
+  const bool in_tables = a >= 0 && a < wood->nb_bdd_vars;
+  if (in_tables)
+    for (int d : from_vars)
+      if (d >= 0 && d < wood->nb_bdd_vars) wood->to_vars[d].erase(static_cast<int>(a));
+  bdd_exp = e;
+  abstraction = 0;
+  build_normal_dependances();
+  if (!in_tables) return;
+  wood->down_critical_path(a, 0, 0);
+  // The upward walks may substitute into this very equation and rewrite its
+  // `from_vars`: the dependencies to visit are those of `e`.
+  const std::set<int> deps = from_vars;
+  bool first = true;
+  for (int d : deps) {
+    if (d < 0 || d >= wood->nb_bdd_vars) continue;
+    wood->to_vars[d].insert(static_cast<int>(a));
+    // Between two of these walks only `to_vars` changed, which the memoised
+    // chain lengths do not read.
+    wood->up_walk(a, 0, 1, !first);
+    first = false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Downward walk
+
+long Bddexpressionwood::down_critical_path(long index, long depth, long weight) {
+  if (index < 0 || index >= nb_bdd_vars) return weight;
+  walk_memo& s = memo();
+  const std::uint64_t epoch = ++s.down_epoch;
+
+  struct frame {
+    int node;
+    std::set<int>::const_iterator next, end;
+    long length;  // longest chain of users below, in steps
+    long heavy;   // heaviest chain of users below
+  };
+  std::vector<frame> stack;
+  auto open = [&](int n) {
+    s.down_stamp[n] = epoch;
+    s.down_done[n] = 0;
+    stack.push_back(frame{n, to_vars[n].begin(), to_vars[n].end(), 0, 0});
+  };
+  auto take = [&](frame& f, int u) {
+    f.length = std::max(f.length, one_step_more(s.down_length[u]));
+    f.heavy = std::max(f.heavy, exp_table[u]->weight + s.down_heavy[u]);
+  };
+
+  open(static_cast<int>(index));
+  while (!stack.empty()) {
+    frame& f = stack.back();
+    if (f.next != f.end) {
+      const int u = *f.next++;
+      if (!equation_at(u)) continue;
+      if (s.down_stamp[u] != epoch) {
+        open(u);
+      } else if (!s.down_done[u]) {
+        // A user that is its own user: the chain would go round for ever.
+        // Its weight is not counted again.
+        f.length = unbounded;
+      } else {
+        take(f, u);
+      }
+    } else {
+      const int n = f.node;
+      s.down_length[n] = f.length;
+      s.down_heavy[n] = f.heavy;
+      s.down_done[n] = 1;
+      stack.pop_back();
+      if (!stack.empty()) take(stack.back(), n);
+    }
+  }
+
+  // A step from depth k is refused once k reaches the number of variables,
+  // so a chain of `reach` steps or more hits the limit.
+  const long nb = nb_bdd_vars;
+  const long reach = depth >= nb ? 1 : nb - std::max(depth, -nb - 1) + 1;
+  if (s.down_length[index] >= reach) {
+    std::cerr << "WARNING in Bddexpressionwood::down_critical_path():" << std::endl
+              << "   possible infinite recursion due to a signals cycle" << std::endl;
+  }
+  return weight + s.down_heavy[index];
+}
+
+// ---------------------------------------------------------------------------
+// Upward walk
+
+// Longest and heaviest chain of dependencies from `index`, for every equation
+// below it not computed yet in this epoch.
+void Bddexpressionwood::compute_up_lengths(long index) {
+  walk_memo& s = *memo_;
+  const std::uint64_t epoch = s.up_epoch;
+  struct frame {
+    int node;
+    std::set<int>::const_iterator next, end;
+    long length;
+    long heavy;  // heaviest chain below, at least 0
+  };
+  std::vector<frame> stack;
+  auto open = [&](int n) {
+    s.up_stamp[n] = epoch;
+    s.up_done[n] = 0;
+    const std::set<int>& deps = exp_table[n]->from_vars;
+    stack.push_back(frame{n, deps.begin(), deps.end(), 0, 0});
+  };
+  auto take = [&](frame& f, int d) {
+    f.length = std::max(f.length, one_step_more(s.up_length[d]));
+    f.heavy = std::max(f.heavy, s.up_heavy[d]);
+  };
+
+  open(static_cast<int>(index));
+  while (!stack.empty()) {
+    frame& f = stack.back();
+    if (f.next != f.end) {
+      const int d = *f.next++;
+      if (!equation_at(d)) continue;
+      if (s.up_stamp[d] != epoch) {
+        open(d);
+      } else if (!s.up_done[d]) {
+        f.length = unbounded;
+      } else {
+        take(f, d);
+      }
+    } else {
+      const int n = f.node;
+      s.up_length[n] = f.length;
+      s.up_heavy[n] = exp_table[n]->weight + f.heavy;
+      s.up_done[n] = 1;
+      stack.pop_back();
+      if (!stack.empty()) take(stack.back(), n);
+    }
+  }
+}
+
+// Whether `useless_local` would leave every equation from `index` down
+// unchanged. Only asked where no cycle is reachable, so the cone is acyclic.
+bool Bddexpressionwood::compute_quiet_cone(long index) {
+  walk_memo& s = *memo_;
+  const std::uint64_t epoch = s.quiet_epoch;
+  if (s.quiet_stamp[index] == epoch) return s.quiet[index];
+  struct frame {
+    std::set<int>::const_iterator next, end;
+  };
+  std::vector<frame> stack;
+  std::vector<int> open_nodes;
+  // Settles a node at once when its own substitution would act (returns
+  // true), otherwise opens it as quiet until a child says otherwise.
+  auto open = [&](int n) {
+    s.quiet_stamp[n] = epoch;
+    const Bddexpression* e = exp_table[n];
+    if (!to_vars[n].empty() && !e->from_vars.empty()) {
+      s.quiet[n] = 0;
+      return true;
+    }
+    s.quiet[n] = 1;
+    stack.push_back(frame{e->from_vars.begin(), e->from_vars.end()});
+    open_nodes.push_back(n);
+    return false;
+  };
+
+  bool loud = open(static_cast<int>(index));
+  while (!loud && !stack.empty()) {
+    frame& f = stack.back();
+    if (f.next == f.end) {
+      stack.pop_back();
+      open_nodes.pop_back();
+      continue;
+    }
+    const int d = *f.next++;
+    if (!equation_at(d)) continue;
+    loud = (s.quiet_stamp[d] != epoch) ? open(d) : !s.quiet[d];
+  }
+  // Everything still open reaches the equation that would change.
+  if (loud)
+    for (int n : open_nodes) s.quiet[n] = 0;
+  return s.quiet[index];
+}
+
+bool Bddexpressionwood::up_prunable(long index, long depth) {
+  walk_memo& s = *memo_;
+  if (s.up_stamp[index] != s.up_epoch || !s.up_done[index]) compute_up_lengths(index);
+  const long length = s.up_length[index];
+  if (length == unbounded) return false;
+  if (depth < long(nb_bdd_vars) - length) return true;  // never reaches the limit
+  return compute_quiet_cone(index);
+}
+
+long Bddexpressionwood::up_critical_path(long index, long depth, long weight) {
+  return up_walk(index, depth, weight, false);
+}
+
+long Bddexpressionwood::up_walk(long start, long depth0, long weight0, bool keep_lengths) {
+  walk_memo& s = memo();
+  if (!keep_lengths) ++s.up_epoch;
+  ++s.quiet_epoch;
+
+  // Past the depth limit the substitutions normally reach a self-dependence
+  // within one turn of the cycle. A cycle that the substitutions cannot
+  // close (its functions cancel out, or its users were already moved away)
+  // would be walked for ever: after a second limit, twice the number of
+  // variables further down or four times as many steps past the first limit
+  // in all, the cycle is reported the same way.
+  const long nb = nb_bdd_vars;
+  const long deep_base = std::max(depth0, nb);
+  const long deep_depth_limit = 2 * nb + 2;
+  const long deep_visit_limit = 4 * (nb + 1) + 64;
+  long deep_visits = 0;
+
+  struct frame {
+    long node;
+    std::vector<int> deps;  // as they were when the walk reached the node
+    std::size_t next;
+    long own_weight;
+    long best;
+    long weight;
+    long depth;
+  };
+  std::vector<frame> stack;
+
+  // Either answers the sub-walk at once (false, result in `value`) or opens
+  // a frame for it (true).
+  auto enter = [&](long node, long depth, long weight, long& value) {
+    Bddexpression* e = equation_at(node);
+    if (!e) {
+      value = weight;
+      return false;
+    }
+    if (up_prunable(node, depth)) {
+      value = weight + s.up_heavy[node];
+      return false;
+    }
+    std::vector<int> deps(e->from_vars.begin(), e->from_vars.end());
+    const long own_weight = e->weight;
+    if (depth >= nb) {
+      ++deep_visits;
+      if (deep_visits > deep_visit_limit || depth - deep_base >= deep_depth_limit)
+        report_self_dependence(node, *e);
+      useless_local(node);
+    }
+    stack.push_back(frame{node, std::move(deps), 0, own_weight, own_weight, weight, depth});
+    return true;
+  };
+
+  long value = 0;
+  if (!enter(start, depth0, weight0, value)) return value;
+  for (;;) {
+    frame& f = stack.back();
+    if (f.next < f.deps.size()) {
+      const int d = f.deps[f.next++];
+      if (!equation_at(d)) continue;
+      const long child_depth = f.depth + 1;
+      const long child_weight = f.own_weight;
+      long r = 0;
+      if (enter(d, child_depth, child_weight, r)) continue;
+      frame& g = stack.back();
+      g.best = std::max(g.best, r);
+    } else {
+      const long r = f.weight + f.best;
+      stack.pop_back();
+      if (stack.empty()) return r;
+      frame& g = stack.back();
+      g.best = std::max(g.best, r);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Substitution
+
+void Bddexpressionwood::useless_local(long b) {
+  Bddexpression* E = equation_at(b);
+  if (!E || to_vars[b].empty() || E->from_vars.empty()) return;
+  if (memo_) memo_->forget();
+  E->internal_build_dependances();
+  if (E->from_vars.count(static_cast<int>(b))) report_self_dependence(b, *E);
+  // A stale entry may list E among its own users; substituting into it must
+  // not disturb the set being walked.
+  const std::set<int> deps = E->from_vars;
+  for (int d : deps) {
+    const bool tracked = d >= 0 && d < nb_bdd_vars;
+    if (tracked) to_vars[d].erase(static_cast<int>(b));
+    std::set<int> users_without_equation;
+    for (int u : to_vars[b]) {
+      Bddexpression* U = equation_at(u);
+      if (!U) {
+        users_without_equation.insert(u);
+      } else if (!is_null(E->bdd_exp) && !is_null(U->bdd_exp) && manager) {
+        U->bdd_exp = manager->Bdd_compose(U->bdd_exp, E->bdd_var, E->bdd_exp);
+        U->internal_build_dependances();
+      }
+      if (tracked) {
+        to_vars[d].erase(static_cast<int>(b));
+        to_vars[d].insert(u);
+      }
+    }
+    for (int u : users_without_equation) to_vars[b].erase(u);
+  }
+  to_vars[b].clear();
+}
+
+void Bddexpressionwood::report_self_dependence(long b, const Bddexpression& e) {
+  std::cerr << "ERROR: detected self-dependance about variable : " << b << " !!!" << std::endl;
+  std::cerr << "in associated expression: " << e << std::endl << std::endl;
+  std::cerr << "in associated wood:" << std::endl << *this << std::endl;
+  fatal_exit(1);
+}
