@@ -70,6 +70,10 @@ bdd_node::bdd_node(bddpp_manager* manager, long long id, long var, int refs, int
   if (var_id >= 0 && manager_ptr) manager_ptr->Map_integrate(this);
 }
 
+// Three pointers, the 64-bit id and six 32-bit fields: 56 bytes on 64-bit
+// targets. Growing it costs memory and cache misses on every operation.
+static_assert(sizeof(void*) != 8 || sizeof(bdd_node) <= 56, "bdd_node grew");
+
 long long bdd_node::signature() const {
   return bdd_node_signature(var_id, else_link, then_node, else_node);
 }
