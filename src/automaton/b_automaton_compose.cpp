@@ -237,10 +237,8 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
   wood = new Bddexpressionwood(m);
   for (const auto* block : {&states, &next_states, &inputs, &outputs, &locals})
     for (const auto& name : *block) wood->New_var_last(name);
-  // The search below compares every new equation's variable with the
-  // variable of every earlier one; the nodes those comparisons would build
-  // are numbered without being built (the manager builds one, with its
-  // number, if an operation ever asks for it).
+  // Every variable is declared: from here on the comparisons of the search
+  // below are numbered in batches instead of built (same node ids).
   if (bddpp_manager::Deferred_comparisons_default()) m->Defer_literal_comparisons();
 
   const int nb_vars = wood->Nb_bdd_vars();
@@ -267,12 +265,13 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
       Bddexpression* same = nullptr;
       Bddexpression** composite = wood->Exp_table();
       const bool deferred = m->Literal_comparisons_deferred() && m->Bdd_is_var(var);
-      const long index_of_var = deferred ? m->Bdd_if_index(var) : -1;
+      const long var_index = deferred ? m->Bdd_if_index(var) : -1;
       if (deferred) {
-        // Two literals are equivalent only when they are the same variable,
-        // and every earlier pair was numbered when its later member came.
-        if (m->Has_recorded_definition(index_of_var)) same = composite[index_of_var];
-        else m->Record_comparison_batch(index_of_var);
+        // Only the variable itself is equivalent to a positive literal, so
+        // the search ends at its equation, or else compares with every
+        // equation: the ledger numbers what those comparisons would build.
+        if (m->Has_recorded_definition(var_index)) same = composite[var_index];
+        else m->Record_comparison_batch(var_index);
       } else {
         for (int existing : wood->expression_ids) {
           if (m->Bdd_equiv(composite[existing]->bdd_var, var)) {
@@ -286,7 +285,7 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
         same->setBddExp(merged);
       } else {
         new Bddexpression(wood, var, exp, 0, 0);
-        if (deferred) m->Record_definition(index_of_var);
+        if (deferred) m->Record_definition(var_index);
       }
     }
   }
