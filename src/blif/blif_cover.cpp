@@ -3,6 +3,7 @@
 #include <iostream>
 #include <vector>
 
+#include "fatal.h"
 #include "parse_blif.h"
 
 class_equation_blif::class_equation_blif() {}
@@ -65,7 +66,7 @@ Bddexpression* class_equation_blif::bddexpression_convert(Bddexpressionwood* net
       }
       if (++it != row.end() && ++i == n) {
         std::cerr << "error in blif definition about " << output << " variable" << '\n';
-        std::exit(1);
+        fatal_exit(1);
       }
     }
     f = manager->Bdd_or(f, p);

@@ -1,5 +1,6 @@
 // The reader object, the preparser, the grammar's entry point and the
 // grammar's actions.
+#include "fatal.h"
 #include "parse_blif.h"
 
 #include <cstdlib>
@@ -157,7 +158,7 @@ const char* const name_rule =
 void blif_start_action() {
   if (pblif_parser->preparse_ok == 0) {
     std::cerr << "preparsing of blif file failed ! aborting ..." << '\n';
-    std::exit(1);
+    fatal_exit(1);
   }
 }
 
