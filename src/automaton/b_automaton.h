@@ -61,6 +61,12 @@ class b_autom_dec {
   b_autom_dec(const std::list<std::string>& states, const std::list<std::string>& next_states,
               const std::set<std::string>& inputs, const std::set<std::string>& outputs,
               const std::set<std::string>& locals);
+  // A run never releases its models; this is for callers that do (tests).
+  // Releases the name arrays and the network with its manager, which the
+  // automata built from these declarations share: release those first.
+  ~b_autom_dec();
+  b_autom_dec(const b_autom_dec&) = delete;
+  b_autom_dec& operator=(const b_autom_dec&) = delete;
 
   bddpp_manager* manager_associe();
   Bddexpressionwood* wood_associee();
@@ -135,6 +141,10 @@ class b_automaton {
   b_automaton(int n, b_automaton* const* parts, const std::string* prefixes, int c,
               const b_automaton_connector* connectors);
 
+  // A run never releases its models; this is for callers that do (tests).
+  // A composite releases everything it owns; an automaton built from
+  // declarations only its initial values.
+  ~b_automaton();
   b_automaton(const b_automaton&) = delete;
   b_automaton& operator=(const b_automaton&) = delete;
 
@@ -165,6 +175,9 @@ class b_automaton {
   // Writes the automaton as one BLIF model named `model_name`. `level` is
   // accepted and ignored.
   void BLIF_put(std::ostream& os, int level, const std::string& model_name) const;
+
+ private:
+  bool owns_model_ = false;  // names and network are its own (a composite)
 };
 
 // Wires `first` and `second` by signal name (an input of one machine named

@@ -273,13 +273,14 @@ class bddpp_manager {
   bdd_node* allocate_node_storage();
 
   // Unique table: open addressing on the node's full identity.
-  std::vector<bdd_node*> unique_slots_;
+  std::vector<std::uintptr_t> unique_slots_;  // tagged node addresses; 0 is empty
   std::size_t unique_used_ = 0;
   static std::size_t identity_hash(long var_id, int else_link, const bdd_node* t,
                                    const bdd_node* e);
   bdd_node* unique_lookup(long var_id, int else_link, bdd_node* t, bdd_node* e,
                          std::size_t& free_slot) const;
   void unique_insert(bdd_node* node);
+  void unique_place(std::size_t slot, bdd_node* node);
   void unique_grow();
 
   // Operation caches (lossy, direct mapped).

@@ -70,6 +70,10 @@ bdd_node::bdd_node(bddpp_manager* manager, long long id, long var, int refs, int
   if (var_id >= 0 && manager_ptr) manager_ptr->Map_integrate(this);
 }
 
+// Three pointers, the 64-bit id and six 32-bit fields: 56 bytes on 64-bit
+// targets. Growing it costs memory and cache misses on every operation.
+static_assert(sizeof(void*) != 8 || sizeof(bdd_node) <= 56, "bdd_node grew");
+
 long long bdd_node::signature() const {
   return bdd_node_signature(var_id, else_link, then_node, else_node);
 }
@@ -106,7 +110,7 @@ bddpp_manager::bddpp_manager()
       index_of_id(new int[initial_capacity]()),
       id_of_index(new int[initial_capacity]()),
       one_node(nullptr) {
-  unique_slots_.assign(initial_unique_slots, nullptr);
+  unique_slots_.assign(initial_unique_slots, 0);
   one_node = new (allocate_node_storage()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
   cache_fit();
 }
@@ -119,6 +123,21 @@ bddpp_manager::~bddpp_manager() {
   // Nodes are trivially destructible; releasing the blocks releases them.
 }
 
+// A slot holds the node's address in its low 48 bits and 16 bits of the
+// node's hash above them, so that a probe passing other nodes rarely has to
+// read them. User-space addresses fit in 48 bits (checked per node block).
+namespace {
+constexpr int slot_tag_shift = 48;
+constexpr std::uintptr_t slot_address_mask = (std::uintptr_t(1) << slot_tag_shift) - 1;
+inline std::uintptr_t slot_tag(std::size_t hash) { return hash >> slot_tag_shift; }
+inline bdd_node* slot_node(std::uintptr_t slot) {
+  return reinterpret_cast<bdd_node*>(slot & slot_address_mask);
+}
+inline std::uintptr_t make_slot(bdd_node* n, std::size_t hash) {
+  return reinterpret_cast<std::uintptr_t>(n) | (slot_tag(hash) << slot_tag_shift);
+}
+}  // namespace
+
 bdd_node* bddpp_manager::allocate_node_storage() {
   if (blocks_.empty() || block_used_ == blocks_.back().capacity) {
     std::size_t nodes = blocks_.empty() ? first_block_nodes
@@ -126,6 +145,13 @@ bdd_node* bddpp_manager::allocate_node_storage() {
     blocks_.push_back(node_block{std::unique_ptr<char[]>(new char[nodes * sizeof(bdd_node)]),
                                  nodes});
     block_used_ = 0;
+    std::uintptr_t end =
+        reinterpret_cast<std::uintptr_t>(blocks_.back().memory.get()) + nodes * sizeof(bdd_node);
+    if (end >> slot_tag_shift) {
+      std::cerr << "INTERNAL ERROR in bddpp_manager: node storage above the 48-bit address range"
+                << std::endl;
+      std::exit(1);
+    }
   }
   char* at = blocks_.back().memory.get() + block_used_ * sizeof(bdd_node);
   ++block_used_;
@@ -146,44 +172,60 @@ std::size_t bddpp_manager::identity_hash(long var_id, int else_link, const bdd_n
   return static_cast<std::size_t>(h);
 }
 
+
 bdd_node* bddpp_manager::unique_lookup(long var_id, int else_link, bdd_node* t, bdd_node* e,
                                        std::size_t& free_slot) const {
   std::size_t mask = unique_slots_.size() - 1;
-  std::size_t i = identity_hash(var_id, else_link, t, e) & mask;
-  while (bdd_node* n = unique_slots_[i]) {
-    if (n->then_node == t && n->else_node == e && n->var_id == var_id && n->else_link == else_link)
-      return n;
+  std::size_t hash = identity_hash(var_id, else_link, t, e);
+  std::uintptr_t tag = slot_tag(hash);
+  std::size_t i = hash & mask;
+  while (std::uintptr_t slot = unique_slots_[i]) {
+    if ((slot >> slot_tag_shift) == tag) {
+      bdd_node* n = slot_node(slot);
+      if (n->then_node == t && n->else_node == e && n->var_id == var_id &&
+          n->else_link == else_link)
+        return n;
+    }
     i = (i + 1) & mask;
   }
   free_slot = i;
   return nullptr;
 }
 
+void bddpp_manager::unique_place(std::size_t slot, bdd_node* node) {
+  unique_slots_[slot] = make_slot(
+      node, identity_hash(node->var_id, node->else_link, node->then_node, node->else_node));
+  if (++unique_used_ * 2 > unique_slots_.size()) unique_grow();
+}
+
 void bddpp_manager::unique_insert(bdd_node* node) {
   std::size_t mask = unique_slots_.size() - 1;
-  std::size_t i = identity_hash(node->var_id, node->else_link, node->then_node, node->else_node) & mask;
-  while (bdd_node* n = unique_slots_[i]) {
+  std::size_t hash = identity_hash(node->var_id, node->else_link, node->then_node, node->else_node);
+  std::size_t i = hash & mask;
+  while (std::uintptr_t slot = unique_slots_[i]) {
+    bdd_node* n = slot_node(slot);
     if (n->then_node == node->then_node && n->else_node == node->else_node &&
         n->var_id == node->var_id && n->else_link == node->else_link) {
-      unique_slots_[i] = node;
+      unique_slots_[i] = make_slot(node, hash);
       return;
     }
     i = (i + 1) & mask;
   }
-  unique_slots_[i] = node;
-  if (++unique_used_ * 2 > unique_slots_.size()) unique_grow();
+  unique_place(i, node);
 }
 
 void bddpp_manager::unique_grow() {
-  std::vector<bdd_node*> old;
+  std::vector<std::uintptr_t> old;
   old.swap(unique_slots_);
-  unique_slots_.assign(old.size() * 2, nullptr);
+  unique_slots_.assign(old.size() * 2, 0);
   std::size_t mask = unique_slots_.size() - 1;
-  for (bdd_node* n : old) {
-    if (!n) continue;
-    std::size_t i = identity_hash(n->var_id, n->else_link, n->then_node, n->else_node) & mask;
+  for (std::uintptr_t slot : old) {
+    if (!slot) continue;
+    bdd_node* n = slot_node(slot);
+    std::size_t hash = identity_hash(n->var_id, n->else_link, n->then_node, n->else_node);
+    std::size_t i = hash & mask;
     while (unique_slots_[i]) i = (i + 1) & mask;
-    unique_slots_[i] = n;
+    unique_slots_[i] = make_slot(n, hash);
   }
 }
 
@@ -248,8 +290,7 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(long index, int then_link, int 
   // lookup ended on.
   bdd_node* n = new (allocate_node_storage()) bdd_node(nullptr, id, var, 0, s, then_node, else_node);
   n->manager_ptr = this;
-  unique_slots_[slot] = n;
-  if (++unique_used_ * 2 > unique_slots_.size()) unique_grow();
+  unique_place(slot, n);
   if (!reserved) {
     ++next_node_id;
     if (shape >= 0)

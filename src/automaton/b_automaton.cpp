@@ -1,0 +1,145 @@
+// The automaton built from declarations, its accessors and the BLIF writer.
+#include "b_automaton.h"
+
+#include <iostream>
+
+b_automaton_connector::b_automaton_connector()
+    : source_instance(-1), source_output(-1), target_instance(-1), target_input(-1) {}
+
+b_automaton_connector::b_automaton_connector(int source_instance, int source_output,
+                                             int target_instance, int target_input)
+    : source_instance(source_instance),
+      source_output(source_output),
+      target_instance(target_instance),
+      target_input(target_input) {}
+
+b_automaton_connector& b_automaton_connector::operator=(const b_automaton_connector& other) {
+  source_instance = other.source_instance;
+  source_output = other.source_output;
+  target_instance = other.target_instance;
+  target_input = other.target_input;
+  return *this;
+}
+
+std::size_t bdd_isomorphe_cache::edge_hash::operator()(
+    const std::pair<const bdd_node*, int>& e) const {
+  return std::hash<const void*>()(e.first) * 2 + (e.second > 0 ? 1 : 0);
+}
+
+b_automaton::b_automaton(b_autom_dec* declarations, const int* initial_values, bdd assertion,
+                         bdd invariant)
+    : state_names(declarations->state_names),
+      next_state_names(declarations->next_state_names),
+      input_names(declarations->input_names),
+      output_names(declarations->output_names),
+      local_names(declarations->local_names),
+      nb_state(declarations->nb_state),
+      nb_input(declarations->nb_input),
+      nb_output(declarations->nb_output),
+      nb_local(declarations->nb_local),
+      depth(0),
+      wood(declarations->wood),
+      initial_values(nullptr),
+      assertion(assertion),
+      invariant(invariant) {
+  this->initial_values = new int[nb_state > 0 ? nb_state : 1]();
+  for (int i = 0; i < nb_state && initial_values; ++i) this->initial_values[i] = initial_values[i];
+  keep_outputs_registers_equations();
+}
+
+bddpp_manager* b_automaton::manager_associe() const { return wood ? wood->manager : nullptr; }
+
+void b_automaton::keep_outputs_registers_equations() {
+  if (!wood) return;
+  Bddexpression** table = wood->Exp_table();
+  const int limit = wood->Nb_bdd_vars();
+  auto keep = [&](long index) {
+    if (index >= 0 && index < limit && table[index]) table[index]->setUserType(1);
+  };
+  for (int i = 0; i < nb_state; ++i) keep(static_cast<long>(nb_state) + i);
+  for (int i = 0; i < nb_output; ++i) keep(2L * nb_state + nb_input + i);
+}
+
+namespace {
+
+std::string name_at(const std::string* names, int count, int i, const char* accessor) {
+  if (i < 0 || i >= count || !names) {
+    std::cerr << "dans b_automaton::" << accessor << "() : indice hors limite !" << std::endl;
+    return "?";
+  }
+  return names[i];
+}
+
+}  // namespace
+
+std::string b_automaton::nom_state_var(int i) const {
+  return name_at(state_names, nb_state, i, "nom_state_var");
+}
+
+std::string b_automaton::nom_next_state_var(int i) const {
+  return name_at(next_state_names, nb_state, i, "nom_next_state_var");
+}
+
+std::string b_automaton::nom_input(int i) const {
+  return name_at(input_names, nb_input, i, "nom_input");
+}
+
+std::string b_automaton::nom_output(int i) const {
+  return name_at(output_names, nb_output, i, "nom_output");
+}
+
+std::string b_automaton::nom_local(int i) const {
+  return name_at(local_names, nb_local, i, "nom_local");
+}
+
+int b_automaton::valeur_initiale_state_var(int i) const {
+  if (i < 0 || i >= nb_state || !initial_values) {
+    std::cerr << "Warning: call of b_automaton::valeur_initiale_state_var() with an id out of "
+                 "range ..."
+              << std::endl;
+    return 2;
+  }
+  return initial_values[i];
+}
+
+std::list<std::string> b_automaton::outputs_list() const {
+  std::list<std::string> list;
+  for (int i = 0; i < nb_output; ++i) list.push_back(output_names[i]);
+  return list;
+}
+
+void b_automaton::BLIF_put(std::ostream& os, int /*level*/, const std::string& model_name) const {
+  os << ".model " << model_name << std::endl;
+  if (nb_input > 0) {
+    os << ".inputs";
+    for (int i = 0; i < nb_input; ++i) os << ' ' << input_names[i];
+  }
+  os << std::endl;
+  if (nb_output > 0) {
+    os << ".outputs";
+    for (int i = 0; i < nb_output; ++i) os << ' ' << output_names[i];
+    os << std::endl;
+  }
+  for (int i = 0; i < nb_state; ++i) {
+    os << ".latch " << next_state_names[i] << ' ' << state_names[i] << ' '
+       << (initial_values[i] == 1 ? "1" : "0") << std::endl;
+  }
+  os << std::endl;
+  if (wood) wood->Put_blif(os, "node");
+  os << std::endl;
+  os << ".end" << std::endl << std::endl;
+}
+
+b_automaton::~b_automaton() {
+  delete[] initial_values;
+  if (!owns_model_) return;
+  // The handles point into the manager released below.
+  assertion = bdd();
+  invariant = bdd();
+  delete[] state_names;
+  delete[] next_state_names;
+  delete[] input_names;
+  delete[] output_names;
+  delete[] local_names;
+  delete wood;
+}

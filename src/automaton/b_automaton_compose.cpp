@@ -1,0 +1,343 @@
+// Composition of automata through connectors, the translation of functions
+// between managers, and the merge of two machines by signal name.
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "b_automaton.h"
+
+namespace {
+
+std::string* to_array(const std::vector<std::string>& names) {
+  if (names.empty()) return nullptr;
+  std::string* array = new std::string[names.size()];
+  for (std::size_t i = 0; i < names.size(); ++i) array[i] = names[i];
+  return array;
+}
+
+bdd isomorphe_rec(bddpp_manager* source, bddpp_manager* target, const bdd& f, const int* map,
+                  bdd_isomorphe_cache& cache) {
+  if (!f.manager_ptr || !f.node_ptr) return bdd();
+  if (source->Bdd_is_tautology(f, 0)) return target->Bdd_zero();
+  if (source->Bdd_is_tautology(f, 1)) return target->Bdd_one();
+  const std::pair<const bdd_node*, int> key(f.node_ptr, f.link);
+  auto found = cache.done.find(key);
+  if (found != cache.done.end()) return found->second;
+
+  const long v = source->Bdd_if_index(source->Bdd_if(f));
+  // Each step on its own line: the order in which the target creates its
+  // nodes numbers them, and those numbers reach the output.
+  const bdd t = isomorphe_rec(source, target, source->Bdd_then(f), map, cache);
+  const bdd e = isomorphe_rec(source, target, source->Bdd_else(f), map, cache);
+  const bdd x = target->Bdd_var_by_index(map[v]);
+  const bdd not_x = target->Bdd_not(x);
+  const bdd low = target->Bdd_and(not_x, e);
+  const bdd high = target->Bdd_and(x, t);
+  const bdd result = target->Bdd_or(low, high);
+  cache.done.emplace(key, result);
+  return result;
+}
+
+// A name for an internal signal that differs from every name in `taken`.
+std::string unique_name(const std::string& name, const std::unordered_set<std::string>& taken) {
+  for (long k = 1;; ++k) {
+    std::string candidate = name + "@" + std::to_string(k);
+    if (!taken.count(candidate)) return candidate;
+  }
+}
+
+}  // namespace
+
+bdd b_automaton::bdd_isomorphe(bddpp_manager* target, const bdd& f, const int* map,
+                               bdd_isomorphe_cache* cache) const {
+  if (!f.manager_ptr || !f.node_ptr) return bdd();
+  bdd_isomorphe_cache local;
+  return isomorphe_rec(f.manager_ptr, target, f, map, cache ? *cache : local);
+}
+
+b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* prefixes, int c,
+                         const b_automaton_connector* connectors)
+    : state_names(nullptr),
+      next_state_names(nullptr),
+      input_names(nullptr),
+      output_names(nullptr),
+      local_names(nullptr),
+      nb_state(0),
+      nb_input(0),
+      nb_output(0),
+      nb_local(0),
+      depth(0),
+      wood(nullptr),
+      initial_values(nullptr),
+      assertion(),
+      invariant() {
+  owns_model_ = true;
+  if (n < 0) n = 0;
+  if (!connectors) c = 0;
+
+  // Index maps: part variable index -> composite variable index.
+  std::vector<std::vector<int>> maps(n);
+  for (int j = 0; j < n; ++j) {
+    const b_automaton* p = parts[j];
+    maps[j].assign(2 * static_cast<std::size_t>(p->nb_state) + p->nb_input + p->nb_output +
+                       p->nb_local,
+                   0);
+  }
+  auto prefixed = [&](int j, const std::string& name) { return prefixes[j] + "_" + name; };
+
+  // Which inputs and outputs the connectors use.
+  std::vector<std::vector<char>> wired_in(n), wired_out(n);
+  for (int j = 0; j < n; ++j) {
+    wired_in[j].assign(parts[j]->nb_input, 0);
+    wired_out[j].assign(parts[j]->nb_output, 0);
+  }
+  auto connector_valid = [&](const b_automaton_connector& w) {
+    return w.source_instance >= 0 && w.source_instance < n && w.target_instance >= 0 &&
+           w.target_instance < n && w.source_output >= 0 &&
+           w.source_output < parts[w.source_instance]->nb_output && w.target_input >= 0 &&
+           w.target_input < parts[w.target_instance]->nb_input;
+  };
+  for (int w = 0; w < c; ++w) {
+    const b_automaton_connector& k = connectors[w];
+    if (!connector_valid(k)) continue;
+    wired_in[k.target_instance][k.target_input] = 1;
+    wired_out[k.source_instance][k.source_output] = 1;
+  }
+
+  // States and next states.
+  int S = 0;
+  for (int j = 0; j < n; ++j) S += parts[j]->nb_state;
+  std::vector<std::string> states, next_states;
+  states.reserve(S);
+  next_states.reserve(S);
+  for (int j = 0; j < n; ++j) {
+    const b_automaton* p = parts[j];
+    for (int k = 0; k < p->nb_state; ++k) {
+      const int t = static_cast<int>(states.size());
+      states.push_back(prefixed(j, p->state_names[k]));
+      next_states.push_back(prefixed(j, p->next_state_names[k]));
+      maps[j][k] = t;
+      maps[j][p->nb_state + k] = S + t;
+    }
+  }
+
+  // Inputs: unwired inputs of equal names are one composite input.
+  std::vector<std::string> inputs, wire_locals;
+  std::unordered_map<std::string, int> input_position;
+  for (int j = 0; j < n; ++j) {
+    const b_automaton* p = parts[j];
+    for (int k = 0; k < p->nb_input; ++k) {
+      int& entry = maps[j][2 * p->nb_state + k];
+      if (wired_in[j][k]) {
+        wire_locals.push_back(prefixed(j, p->input_names[k]));
+        entry = -1;
+        continue;
+      }
+      auto found = input_position.find(p->input_names[k]);
+      if (found != input_position.end()) {
+        entry = 2 * S + found->second;
+      } else {
+        entry = 2 * S + static_cast<int>(inputs.size());
+        input_position.emplace(p->input_names[k], static_cast<int>(inputs.size()));
+        inputs.push_back(p->input_names[k]);
+      }
+    }
+  }
+  const int I = static_cast<int>(inputs.size());
+
+  // Outputs: unwired outputs of equal names are one composite output.
+  std::vector<std::string> outputs;
+  std::unordered_map<std::string, int> output_position;
+  for (int j = 0; j < n; ++j) {
+    const b_automaton* p = parts[j];
+    for (int k = 0; k < p->nb_output; ++k) {
+      int& entry = maps[j][2 * p->nb_state + p->nb_input + k];
+      if (wired_out[j][k]) {
+        wire_locals.push_back(prefixed(j, p->output_names[k]));
+        entry = -1;
+        continue;
+      }
+      auto found = output_position.find(p->output_names[k]);
+      if (found != output_position.end()) {
+        entry = 2 * S + I + found->second;
+      } else {
+        entry = 2 * S + I + static_cast<int>(outputs.size());
+        output_position.emplace(p->output_names[k], static_cast<int>(outputs.size()));
+        outputs.push_back(p->output_names[k]);
+      }
+    }
+  }
+  const int O = static_cast<int>(outputs.size());
+
+  // Locals: the wire locals, then every part's locals.
+  std::vector<std::string> locals = wire_locals;
+  for (int j = 0; j < n; ++j) {
+    const b_automaton* p = parts[j];
+    for (int k = 0; k < p->nb_local; ++k) {
+      maps[j][2 * p->nb_state + p->nb_input + p->nb_output + k] =
+          2 * S + I + O + static_cast<int>(locals.size());
+      locals.push_back(prefixed(j, p->local_names[k]));
+    }
+  }
+  const int L = static_cast<int>(locals.size());
+
+  // Wired signals find their local by name; of equal names the last counts.
+  if (L >= 1) {
+    std::unordered_map<std::string, int> last_local;
+    for (int m = 0; m < L; ++m) last_local[locals[m]] = m;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int j = 0; j < n; ++j) {
+        const b_automaton* p = parts[j];
+        const int count = pass == 0 ? p->nb_input : p->nb_output;
+        const int base = 2 * p->nb_state + (pass == 0 ? 0 : p->nb_input);
+        const std::string* names = pass == 0 ? p->input_names : p->output_names;
+        for (int k = 0; k < count; ++k) {
+          if (maps[j][base + k] != -1) continue;
+          auto found = last_local.find(prefixed(j, names[k]));
+          if (found != last_local.end()) maps[j][base + k] = 2 * S + I + O + found->second;
+        }
+      }
+    }
+  }
+
+  // Inputs and outputs keep their names: they are the machine's interface.
+  // An internal name equal to one of them, or to an internal name declared
+  // before it, would make two signals one; it is renamed instead.
+  {
+    std::unordered_set<std::string> taken;
+    for (const auto& s : states) taken.insert(s);
+    for (const auto& s : next_states) taken.insert(s);
+    for (const auto& s : inputs) taken.insert(s);
+    for (const auto& s : outputs) taken.insert(s);
+    for (const auto& s : locals) taken.insert(s);
+    std::unordered_set<std::string> used(inputs.begin(), inputs.end());
+    used.insert(outputs.begin(), outputs.end());
+    for (auto* block : {&states, &next_states, &locals}) {
+      for (auto& name : *block) {
+        if (used.count(name)) {
+          name = unique_name(name, taken);
+          taken.insert(name);
+        }
+        used.insert(name);
+      }
+    }
+  }
+
+  nb_state = S;
+  nb_input = I;
+  nb_output = O;
+  nb_local = L;
+  state_names = to_array(states);
+  next_state_names = to_array(next_states);
+  input_names = to_array(inputs);
+  output_names = to_array(outputs);
+  local_names = to_array(locals);
+
+  bddpp_manager* m = new bddpp_manager();
+  wood = new Bddexpressionwood(m);
+  for (const auto* block : {&states, &next_states, &inputs, &outputs, &locals})
+    for (const auto& name : *block) wood->New_var_last(name);
+
+  const int nb_vars = wood->Nb_bdd_vars();
+  initial_values = new int[nb_vars > S ? nb_vars : (S > 0 ? S : 1)]();
+  {
+    int t = 0;
+    for (int j = 0; j < n; ++j)
+      for (int k = 0; k < parts[j]->nb_state; ++k)
+        initial_values[t++] = parts[j]->valeur_initiale_state_var(k);
+  }
+
+  // The equations of the parts, translated; an equation of a variable that
+  // already has one (an output both parts drive) is ORed into it. The search
+  // compares with every earlier equation in index order, existing first.
+  std::vector<bdd_isomorphe_cache> caches(n);
+  for (int j = 0; j < n; ++j) {
+    const b_automaton* p = parts[j];
+    if (!p->wood) continue;
+    Bddexpression** table = p->wood->Exp_table();
+    for (int index : p->wood->expression_ids) {
+      const Bddexpression* e = table[index];
+      const bdd var = p->bdd_isomorphe(m, e->bdd_var, maps[j].data(), &caches[j]);
+      const bdd exp = p->bdd_isomorphe(m, e->bdd_exp, maps[j].data(), &caches[j]);
+      Bddexpression* same = nullptr;
+      Bddexpression** composite = wood->Exp_table();
+      for (int existing : wood->expression_ids) {
+        if (m->Bdd_equiv(composite[existing]->bdd_var, var)) {
+          same = composite[existing];
+          break;
+        }
+      }
+      if (same) {
+        const bdd merged = m->Bdd_or(same->bdd_exp, exp);
+        same->setBddExp(merged);
+      } else {
+        new Bddexpression(wood, var, exp, 0, 0);
+      }
+    }
+  }
+
+  // One copy equation per wire: the driven input's local copies the
+  // driving output's local.
+  for (int w = 0; w < c; ++w) {
+    const b_automaton_connector& k = connectors[w];
+    if (!connector_valid(k)) continue;
+    const b_automaton* target = parts[k.target_instance];
+    const b_automaton* source = parts[k.source_instance];
+    const bdd driven =
+        m->Bdd_var_by_index(maps[k.target_instance][2 * target->nb_state + k.target_input]);
+    const bdd driver = m->Bdd_var_by_index(
+        maps[k.source_instance][2 * source->nb_state + source->nb_input + k.source_output]);
+    new Bddexpression(wood, driven, driver, 0, 0);
+  }
+
+  for (int j = 0; j < n; ++j) {
+    const b_automaton* p = parts[j];
+    if (p->assertion.node_ptr && p->assertion.manager_ptr) {
+      const bdd t = p->bdd_isomorphe(m, p->assertion, maps[j].data(), &caches[j]);
+      if (!assertion.node_ptr) assertion = t;
+      else assertion = m->Bdd_and(t, assertion);
+    }
+  }
+  for (int j = 0; j < n; ++j) {
+    const b_automaton* p = parts[j];
+    if (p->invariant.node_ptr && p->invariant.manager_ptr) {
+      const bdd t = p->bdd_isomorphe(m, p->invariant, maps[j].data(), &caches[j]);
+      if (!invariant.node_ptr) invariant = t;
+      else invariant = m->Bdd_and(t, invariant);
+    }
+  }
+
+  keep_outputs_registers_equations();
+}
+
+b_automaton* merge(b_automaton* first, b_automaton* second) {
+  if (!first || !second) return nullptr;
+  const std::list<std::string> first_outputs = first->outputs_list();
+  const std::list<std::string> second_outputs = second->outputs_list();
+
+  // Name -> position of its first occurrence, as a search of the list from
+  // its start would find it.
+  auto positions = [](const std::list<std::string>& list) {
+    std::unordered_map<std::string, int> where;
+    int p = 0;
+    for (const auto& name : list) where.emplace(name, p++);
+    return where;
+  };
+  const auto in_first = positions(first_outputs);
+  const auto in_second = positions(second_outputs);
+
+  std::vector<b_automaton_connector> wires;
+  for (int i = 0; i < first->nb_input; ++i) {
+    auto found = in_second.find(first->input_names[i]);
+    if (found != in_second.end()) wires.emplace_back(1, found->second, 0, i);
+  }
+  for (int i = 0; i < second->nb_input; ++i) {
+    auto found = in_first.find(second->input_names[i]);
+    if (found != in_first.end()) wires.emplace_back(0, found->second, 1, i);
+  }
+
+  b_automaton* parts[2] = {first, second};
+  const std::string prefixes[2] = {"inst0", "inst1"};
+  return new b_automaton(2, parts, prefixes, static_cast<int>(wires.size()),
+                         wires.empty() ? nullptr : wires.data());
+}

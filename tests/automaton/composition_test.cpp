@@ -1,0 +1,295 @@
+// Composition, translation between managers, merge and the BLIF writer.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <algorithm>
+#include <map>
+#include <set>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "b_automaton.h"
+#include "big_stack.h"
+#include "composition_fixtures.h"
+
+namespace {
+
+std::vector<std::string> names(const std::string* array, int count) {
+  if (count == 0) return {};
+  return std::vector<std::string>(array, array + count);
+}
+
+std::string written(const b_automaton& a, int level, const std::string& model) {
+  std::ostringstream os;
+  a.BLIF_put(os, level, model);
+  return os.str();
+}
+
+Bddexpression* equation_of(b_automaton* a, const std::string& name) {
+  long index = a->manager_associe()->Index_var_by_name(name);
+  if (index < 0 || index >= a->wood->Nb_bdd_vars()) return nullptr;
+  return a->wood->Exp_table()[index];
+}
+
+}  // namespace
+
+TEST(Connector, DefaultsAndCopies) {
+  b_automaton_connector none;
+  EXPECT_EQ(-1, none.source_instance);
+  EXPECT_EQ(-1, none.source_output);
+  EXPECT_EQ(-1, none.target_instance);
+  EXPECT_EQ(-1, none.target_input);
+  b_automaton_connector wire(1, 2, 0, 3);
+  none = wire;
+  EXPECT_EQ(1, none.source_instance);
+  EXPECT_EQ(2, none.source_output);
+  EXPECT_EQ(0, none.target_instance);
+  EXPECT_EQ(3, none.target_input);
+}
+
+// Two machines that feed each other: every name, index, initial value and
+// node number of the merged machine, down to the written file.
+TEST(Merge, WorkedExampleComesOutExactly) {
+  fixture_pair pair = make_feedback_pair();
+  b_automaton* merged = merge(pair.first, pair.second);
+  ASSERT_NE(nullptr, merged);
+  bddpp_manager* m = merged->manager_associe();
+  const std::vector<std::string> order = {"inst0_q", "inst1_r", "inst0_d", "inst1_e",
+                                          "a",       "z",       "inst0_y", "inst1_x",
+                                          "inst0_x", "inst1_y", "inst0_t"};
+  ASSERT_EQ(11, m->nb_vars);
+  for (long i = 0; i < 11; ++i) EXPECT_EQ(order[i], m->Name_var_by_index(i));
+  EXPECT_EQ(2, merged->nb_state);
+  EXPECT_EQ((std::vector<std::string>{"a"}), names(merged->input_names, merged->nb_input));
+  EXPECT_EQ((std::vector<std::string>{"z"}), names(merged->output_names, merged->nb_output));
+  EXPECT_EQ((std::vector<std::string>{"inst0_y", "inst1_x", "inst0_x", "inst1_y", "inst0_t"}),
+            names(merged->local_names, merged->nb_local));
+  EXPECT_EQ(0, merged->valeur_initiale_state_var(0));
+  EXPECT_EQ(1, merged->valeur_initiale_state_var(1));
+  EXPECT_EQ(m->Bdd_one(), merged->assertion);
+  EXPECT_EQ(m->Bdd_zero(), merged->invariant);
+  // Next states and outputs are kept, the wires and the part local are not.
+  EXPECT_EQ(1, equation_of(merged, "inst0_d")->user_type);
+  EXPECT_EQ(1, equation_of(merged, "z")->user_type);
+  EXPECT_EQ(0, equation_of(merged, "inst0_y")->user_type);
+  EXPECT_EQ(0, equation_of(merged, "inst0_t")->user_type);
+
+  EXPECT_EQ(feedback_pair_merged_blif("f1_f2"), written(*merged, 0, "f1_f2"));
+  for (int level = 1; level <= 3; ++level)
+    EXPECT_EQ(feedback_pair_merged_blif("f1_f2"), written(*merged, level, "f1_f2"));
+  delete merged;
+  pair.release();
+}
+
+TEST(Merge, NullMachineGivesNoResult) {
+  fixture_pair pair = make_feedback_pair();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(nullptr, merge(nullptr, pair.second));
+  EXPECT_EQ(nullptr, merge(pair.first, nullptr));
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  pair.release();
+}
+
+// Side by side without wires: prefixed internal signals, a shared input, an
+// output both parts drive merged by OR, and a part without latches.
+TEST(Composition, SharedInputsAndOutputsOfTheSameName) {
+  model_builder p0({"q"}, {"d"}, {"clk_en", "a"}, {"y"}, {"t"});
+  p0.define("d", p0.var("t"));
+  p0.define("t", p0.m->Bdd_and(p0.var("a"), p0.var("q")));
+  p0.define("y", p0.var("q"));
+  model_builder p1({}, {}, {"clk_en", "b"}, {"y"}, {});
+  p1.define("y", p1.m->Bdd_and(p1.var("b"), p1.var("clk_en")));
+  b_automaton* a0 = p0.build({1});
+  b_automaton* a1 = p1.build({});
+
+  b_automaton* parts[2] = {a0, a1};
+  const std::string prefixes[2] = {"inst0", "inst1"};
+  b_automaton composite(2, parts, prefixes, 0, nullptr);
+  EXPECT_EQ((std::vector<std::string>{"inst0_q"}), names(composite.state_names, 1));
+  EXPECT_EQ((std::vector<std::string>{"inst0_d"}), names(composite.next_state_names, 1));
+  EXPECT_EQ((std::vector<std::string>{"a", "clk_en", "b"}),
+            names(composite.input_names, composite.nb_input));
+  EXPECT_EQ((std::vector<std::string>{"y"}), names(composite.output_names, composite.nb_output));
+  EXPECT_EQ((std::vector<std::string>{"inst0_t"}),
+            names(composite.local_names, composite.nb_local));
+  bddpp_manager* m = composite.manager_associe();
+  auto var = [&](const char* n) { return m->Bdd_var_by_name(n); };
+  EXPECT_EQ(m->Bdd_or(var("inst0_q"), m->Bdd_and(var("b"), var("clk_en"))),
+            equation_of(&composite, "y")->bdd_exp);
+  EXPECT_EQ(1, equation_of(&composite, "y")->user_type);
+  EXPECT_EQ(var("inst0_t"), equation_of(&composite, "inst0_d")->bdd_exp);
+  EXPECT_EQ(1, composite.valeur_initiale_state_var(0));
+  // Parts built without conditions give a composite without them.
+  EXPECT_EQ(nullptr, composite.assertion.node());
+  EXPECT_EQ(nullptr, composite.invariant.node());
+
+  b_automaton* only[1] = {a1};
+  b_automaton latchless(1, only, prefixes, 0, nullptr);
+  EXPECT_EQ(0, latchless.nb_state);
+  const std::string frame = ".model m\n.inputs b clk_en\n.outputs y\n\n";
+  EXPECT_EQ(frame, written(latchless, 0, "m").substr(0, frame.size()));
+  delete a0;
+  delete a1;
+}
+
+// A signal named like a prefixed internal one must stay a signal of its own.
+TEST(Composition, ExternalNamesWinOverPrefixedInternalNames) {
+  model_builder p0({"q"}, {"d"}, {"a"}, {"x"}, {"t"});
+  p0.define("t", p0.m->Bdd_and(p0.var("a"), p0.var("q")));
+  p0.define("d", p0.var("t"));
+  p0.define("x", p0.var("q"));
+  // An input literally called inst0_t and an output called inst0_q.
+  model_builder p1({}, {}, {"inst0_t"}, {"inst0_q"}, {});
+  p1.define("inst0_q", p1.m->Bdd_not(p1.var("inst0_t")));
+  b_automaton* a0 = p0.build({0});
+  b_automaton* a1 = p1.build({});
+  b_automaton* merged = merge(a0, a1);
+  ASSERT_NE(nullptr, merged);
+  EXPECT_EQ((std::vector<std::string>{"a", "inst0_t"}),
+            names(merged->input_names, merged->nb_input));
+  EXPECT_EQ((std::vector<std::string>{"x", "inst0_q"}),
+            names(merged->output_names, merged->nb_output));
+  EXPECT_EQ((std::vector<std::string>{"inst0_q@1"}), names(merged->state_names, 1));
+  EXPECT_EQ((std::vector<std::string>{"inst0_t@1"}),
+            names(merged->local_names, merged->nb_local));
+  bddpp_manager* m = merged->manager_associe();
+  auto var = [&](const char* n) { return m->Bdd_var_by_name(n); };
+  EXPECT_EQ(m->Bdd_and(var("a"), var("inst0_q@1")), equation_of(merged, "inst0_t@1")->bdd_exp);
+  EXPECT_EQ(var("inst0_t@1"), equation_of(merged, "inst0_d")->bdd_exp);
+  EXPECT_EQ(var("inst0_q@1"), equation_of(merged, "x")->bdd_exp);
+  EXPECT_EQ(m->Bdd_not(var("inst0_t")), equation_of(merged, "inst0_q")->bdd_exp);
+  delete merged;
+  delete a0;
+  delete a1;
+}
+
+TEST(Composition, ConditionsAreTranslatedAndConjoined) {
+  model_builder p0({"q"}, {"d"}, {"a"}, {}, {});
+  model_builder p1({"r"}, {"e"}, {"a"}, {}, {});
+  b_automaton* a0 = p0.build({0}, p0.m->Bdd_one(), p0.m->Bdd_zero());
+  b_automaton* a1 = p1.build({0}, p1.m->Bdd_one(), p1.m->Bdd_zero());
+  b_automaton* parts[2] = {a0, a1};
+  const std::string prefixes[2] = {"inst0", "inst1"};
+  {
+    b_automaton constants(2, parts, prefixes, 0, nullptr);
+    EXPECT_EQ(constants.manager_associe()->Bdd_one(), constants.assertion);
+    EXPECT_EQ(constants.manager_associe()->Bdd_zero(), constants.invariant);
+  }
+  a0->assertion = p0.m->Bdd_or(p0.var("a"), p0.var("q"));
+  a1->assertion = p1.m->Bdd_not(p1.var("r"));
+  b_automaton composite(2, parts, prefixes, 0, nullptr);
+  bddpp_manager* m = composite.manager_associe();
+  auto var = [&](const char* n) { return m->Bdd_var_by_name(n); };
+  EXPECT_EQ(m->Bdd_and(m->Bdd_or(var("a"), var("inst0_q")), m->Bdd_not(var("inst1_r"))),
+            composite.assertion);
+  delete a0;
+  delete a1;
+}
+
+// The translation shares work between paths, and yet creates exactly the
+// nodes, in exactly the order, of the plain recursion on every path.
+TEST(Isomorphe, MemoisedTranslationNumbersNodesLikeThePlainRecursion) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 30; ++round) {
+    const int nvars = 7;
+    model_builder source({}, {}, {"v0", "v1", "v2", "v3", "v4", "v5", "v6"}, {}, {});
+    // A random function: OR of random products.
+    bdd f = source.m->Bdd_zero();
+    for (int p = 0; p < 6; ++p) {
+      bdd product = source.m->Bdd_one();
+      for (int v = 0; v < nvars; ++v) {
+        int pick = random() % 3;
+        bdd lit = source.m->Bdd_var_by_index(v);
+        if (pick == 0) product = source.m->Bdd_and(product, lit);
+        if (pick == 1) product = source.m->Bdd_and(product, source.m->Bdd_not(lit));
+      }
+      f = source.m->Bdd_or(f, product);
+    }
+    if (round % 2) f = source.m->Bdd_not(f);
+    // A permutation of the variables, so the target order differs.
+    std::vector<int> map = {0, 1, 2, 3, 4, 5, 6};
+    std::shuffle(map.begin(), map.end(), random);
+    b_automaton* a = source.build({});
+
+    auto fresh_target = [&](bddpp_manager& t) {
+      for (int v = 0; v < nvars; ++v) t.New_var_last("w" + std::to_string(v));
+    };
+    bddpp_manager plain, memoised;
+    fresh_target(plain);
+    fresh_target(memoised);
+    std::function<bdd(const bdd&)> literal = [&](const bdd& g) -> bdd {
+      bddpp_manager* s = source.m;
+      if (s->Bdd_is_tautology(g, 0)) return plain.Bdd_zero();
+      if (s->Bdd_is_tautology(g, 1)) return plain.Bdd_one();
+      long v = s->Bdd_if_index(s->Bdd_if(g));
+      bdd t = literal(s->Bdd_then(g));
+      bdd e = literal(s->Bdd_else(g));
+      bdd x = plain.Bdd_var_by_index(map[v]);
+      bdd nx = plain.Bdd_not(x);
+      bdd low = plain.Bdd_and(nx, e);
+      bdd high = plain.Bdd_and(x, t);
+      return plain.Bdd_or(low, high);
+    };
+    bdd expected = literal(f);
+    bdd_isomorphe_cache cache;
+    bdd got = a->bdd_isomorphe(&memoised, f, map.data(), &cache);
+    // Again with the same cache: nothing new.
+    bdd again = a->bdd_isomorphe(&memoised, f, map.data(), &cache);
+    EXPECT_EQ(got, again);
+    EXPECT_EQ(plain.next_node_id, memoised.next_node_id);
+    ASSERT_EQ(expected.link_type(), got.link_type());
+    EXPECT_EQ(expected.node()->node_id, got.node()->node_id);
+    EXPECT_EQ(bdd(), a->bdd_isomorphe(&memoised, bdd(), map.data()));
+    delete a;
+  }
+}
+
+TEST(Isomorphe, ManyReconvergentPathsTranslateQuickly) {
+  // The parity of 200 variables has 2^200 paths and 400 nodes.
+  const int n = 200;
+  std::set<std::string> inputs;
+  for (int v = 0; v < n; ++v) inputs.insert("v" + std::to_string(1000 + v));
+  model_builder source({}, {}, inputs, {}, {});
+  bdd parity = source.m->Bdd_zero();
+  for (int v = n - 1; v >= 0; --v) parity = source.m->Bdd_xor(source.m->Bdd_var_by_index(v), parity);
+  b_automaton* a = source.build({});
+  std::vector<int> identity(n);
+  for (int v = 0; v < n; ++v) identity[v] = v;
+  bddpp_manager target;
+  for (int v = 0; v < n; ++v) target.New_var_last("w" + std::to_string(v));
+  bdd translated;
+  run_on_big_stack([&] {
+    translated = a->bdd_isomorphe(&target, parity, identity.data());
+    return 0;
+  });
+  bdd expected = target.Bdd_zero();
+  for (int v = n - 1; v >= 0; --v) expected = target.Bdd_xor(target.Bdd_var_by_index(v), expected);
+  EXPECT_EQ(expected, translated);
+  delete a;
+}
+
+TEST(Isomorphe, DeepFunctionsTranslateOnTheBigStack) {
+  // One path through 100,000 variables: as deep as a diagram gets.
+  const int n = 100000;
+  std::set<std::string> inputs;
+  for (int v = 0; v < n; ++v) inputs.insert("v" + std::to_string(1000000 + v));
+  model_builder source({}, {}, inputs, {}, {});
+  bdd all = source.m->Bdd_one();
+  for (int v = n - 1; v >= 0; --v) all = source.m->Bdd_and(source.m->Bdd_var_by_index(v), all);
+  b_automaton* a = source.build({});
+  std::vector<int> identity(n);
+  for (int v = 0; v < n; ++v) identity[v] = v;
+  bddpp_manager target;
+  for (int v = 0; v < n; ++v) target.New_var_last("w" + std::to_string(v));
+  bdd translated;
+  run_on_big_stack([&] {
+    translated = a->bdd_isomorphe(&target, all, identity.data());
+    return 0;
+  });
+  ASSERT_NE(nullptr, translated.node());
+  EXPECT_EQ(0, target.Bdd_if_index(translated));
+  EXPECT_EQ(source.m->Nb_nodes(), target.Nb_nodes());
+  delete a;
+}
