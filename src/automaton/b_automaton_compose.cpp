@@ -237,6 +237,9 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
   wood = new Bddexpressionwood(m);
   for (const auto* block : {&states, &next_states, &inputs, &outputs, &locals})
     for (const auto& name : *block) wood->New_var_last(name);
+  // Every variable is declared: from here on the comparisons of the search
+  // below are numbered in batches instead of built (same node ids).
+  if (bddpp_manager::Deferred_comparisons_default()) m->Defer_literal_comparisons();
 
   const int nb_vars = wood->Nb_bdd_vars();
   initial_values = new int[nb_vars > S ? nb_vars : (S > 0 ? S : 1)]();
@@ -261,10 +264,20 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
       const bdd exp = p->bdd_isomorphe(m, e->bdd_exp, maps[j].data(), &caches[j]);
       Bddexpression* same = nullptr;
       Bddexpression** composite = wood->Exp_table();
-      for (int existing : wood->expression_ids) {
-        if (m->Bdd_equiv(composite[existing]->bdd_var, var)) {
-          same = composite[existing];
-          break;
+      const bool deferred = m->Literal_comparisons_deferred() && m->Bdd_is_var(var);
+      const long var_index = deferred ? m->Bdd_if_index(var) : -1;
+      if (deferred) {
+        // Only the variable itself is equivalent to a positive literal, so
+        // the search ends at its equation, or else compares with every
+        // equation: the ledger numbers what those comparisons would build.
+        if (m->Has_recorded_definition(var_index)) same = composite[var_index];
+        else m->Record_comparison_batch(var_index);
+      } else {
+        for (int existing : wood->expression_ids) {
+          if (m->Bdd_equiv(composite[existing]->bdd_var, var)) {
+            same = composite[existing];
+            break;
+          }
         }
       }
       if (same) {
@@ -272,6 +285,7 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
         same->setBddExp(merged);
       } else {
         new Bddexpression(wood, var, exp, 0, 0);
+        if (deferred) m->Record_definition(var_index);
       }
     }
   }
