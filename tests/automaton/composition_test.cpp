@@ -293,3 +293,29 @@ TEST(Isomorphe, DeepFunctionsTranslateOnTheBigStack) {
   EXPECT_EQ(source.m->Nb_nodes(), target.Nb_nodes());
   delete a;
 }
+
+// A translated function that needs a node the search only numbered: NOT l1
+// OR l2 is the node "l1 ? l2 : 1" that comparing l1 with l2 made.
+TEST(Composition, ATranslationFindsANumberedComparisonNode) {
+  model_builder part({}, {}, {"a"}, {}, {"l1", "l2", "l3"});
+  part.define("l1", part.var("a"));
+  part.define("l2", part.m->Bdd_not(part.var("a")));
+  part.define("l3", part.m->Bdd_or(part.m->Bdd_not(part.var("l1")), part.var("l2")));
+  b_automaton* a = part.build({});
+  const std::string prefixes[1] = {"inst0"};
+  std::string texts[2];
+  for (int deferred = 0; deferred < 2; ++deferred) {
+    bddpp_manager::Set_deferred_comparisons_default(deferred == 1);
+    b_automaton composite(1, &a, prefixes, 0, nullptr);
+    std::ostringstream os;
+    composite.BLIF_put(os, 0, "m");
+    texts[deferred] = os.str();
+  }
+  bddpp_manager::Set_deferred_comparisons_default(true);
+  EXPECT_EQ(texts[0], texts[1]);
+  EXPECT_NE(std::string::npos,
+            texts[1].find(".names inst0_l1 node_4 node_1 node_6\n11- 1\n0-1 1\n\n"
+                          ".names node_6 inst0_l3\n"))
+      << texts[1];
+  delete a;
+}
