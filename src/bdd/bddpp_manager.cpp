@@ -3,6 +3,8 @@
 #include "fatal.h"
 #include "bddpp.h"
 
+#include "fatal.h"
+
 #include "comparison_ledger.h"
 
 #include <cstdlib>

@@ -9,6 +9,8 @@
 #include "fatal.h"
 #include "bddpp.h"
 
+#include "fatal.h"
+
 #include <cstdlib>
 #include <iostream>
 

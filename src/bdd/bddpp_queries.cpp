@@ -6,6 +6,8 @@
 #include "fatal.h"
 #include "bddpp.h"
 
+#include "fatal.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
