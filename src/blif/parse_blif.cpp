@@ -1,5 +1,6 @@
 // The reader object, the preparser, the grammar's entry point and the
 // grammar's actions.
+#include "fatal.h"
 #include "parse_blif.h"
 
 #include <cstdlib>
