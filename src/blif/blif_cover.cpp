@@ -27,13 +27,15 @@ void class_equation_blif::add_pla(std::list<std::list<int>>& pla) {
 std::list<std::string> class_equation_blif::my_vars() { return variables; }
 
 // A row is off-set when its output column holds 0; rows that stop before the
-// output column count as on-set.
+// output column count as on-set. Rows longer than the names are left to the
+// conversion, which stops the run on them.
 bool class_equation_blif::mixes_on_and_off_set() const {
   const std::size_t n = variables.size();
   bool off = false;
   bool on = false;
   for (const auto& row : rows) {
-    bool row_off = row.size() >= n && n > 0 && *std::next(row.begin(), n - 1) == 0;
+    if (row.size() > n) continue;
+    bool row_off = row.size() == n && n > 0 && row.back() == 0;
     (row_off ? off : on) = true;
   }
   return off && on;

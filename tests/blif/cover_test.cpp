@@ -94,6 +94,10 @@ TEST(blif_cover, equation_depends_on_its_inputs) {
 TEST(blif_cover_death, row_longer_than_its_names_ends_the_process) {
   EXPECT_EXIT(read_blif_text(".model m\n.inputs a b\n.outputs y\n.names a b y\n1011\n.end\n", 1, false),
               ::testing::ExitedWithCode(1), "error in blif definition about y variable\n");
+  // Whatever the other rows say.
+  EXPECT_EXIT(read_blif_text(".model m\n.inputs a b\n.outputs y\n.names a b y\n11 0\n10 1 1\n.end\n",
+                             1, false),
+              ::testing::ExitedWithCode(1), "error in blif definition about y variable\n");
 }
 
 TEST(blif_cover, class_equation_blif_lists) {
