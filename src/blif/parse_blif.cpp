@@ -1,6 +1,5 @@
 // The reader object, the preparser, the grammar's entry point and the
 // grammar's actions.
-#include "fatal.h"
 #include "parse_blif.h"
 
 #include <cstdlib>
@@ -250,17 +249,17 @@ bool blif_cover_action(std::list<std::string>& names, std::list<std::list<int>>&
     auto [found, added] = reader->cover_signals.try_emplace(name);
     class_blif_parser::cover_signal& signal = found->second;
     if (added) {
-      if (manager->Index_var_by_name(name) >= 0) signal.literal = manager->Bdd_var_by_name(name);
+      signal.index = manager->Index_var_by_name(name);
       signal.input = reader->input_set.count(name) != 0;
       signal.latch_output = reader->latch_output_set.count(name) != 0;
     }
-    if (signal.literal.node() == nullptr) {
+    if (signal.index < 0) {
       where(reader->cover_line) << "the cover of \"" << output << "\" uses \"" << name
                                 << "\", which is not a signal of the model " << name_rule
                                 << '\n';
       return false;
     }
-    literals.push_back(signal.literal);
+    literals.push_back(manager->Bdd_var_by_index(signal.index));
     driven = &signal;
   }
   if (reader->cover_split) {

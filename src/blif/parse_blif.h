@@ -65,11 +65,12 @@ class class_blif_parser {
   long names_echo_mark;                        // scanner echoes before that ".names"
   bool cover_split;                            // its names line echoed characters
   std::set<std::string> latches_seen;          // latch outputs reduced so far
-  // Each name met in a cover, looked up once per file: its literal in the
-  // declarations' manager (a null handle for a name the manager does not
-  // know) and what drives it so far.
+  // Each name met in a cover, looked up once per file: its variable in the
+  // declarations' manager (-1 for a name the manager does not know; an index
+  // rather than a handle, so that nothing here refers to the manager's nodes)
+  // and what drives it so far.
   struct cover_signal {
-    bdd literal;
+    long index = -1;
     bool input = false;         // an input of the model
     bool latch_output = false;  // driven by a latch
     bool defined = false;       // driven by a cover already read
