@@ -52,11 +52,11 @@ void BM_UpWalkGridCorner(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(g.w->up_critical_path(corner, 0, 0));
   state.SetComplexityN(state.range(0) * state.range(0));
 }
-BENCHMARK(BM_UpWalkGridCorner)->Arg(32)->Arg(100)->Arg(200)->Complexity();
+BENCHMARK(BM_UpWalkGridCorner)->Arg(32)->Arg(100)->Arg(200)->Arg(400)->Complexity();
 
 void BM_DownWalkGridInput(benchmark::State& state) {
   grid g(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(g.w->down_critical_path(g.index[0], 0, 0));
+  for (auto _ : state) benchmark::DoNotOptimize(g.w->down_critical_path(g.index[1], 0, 0));
   state.SetComplexityN(state.range(0) * state.range(0));
 }
 BENCHMARK(BM_DownWalkGridInput)->Arg(32)->Arg(100)->Arg(200)->Complexity();

@@ -7,6 +7,7 @@
 // in the same order. Where a cheaper query gives the same answer without
 // creating a node (reading a cube's support instead of filling an array of
 // every variable), it is used instead.
+#include "fatal.h"
 #include "bddpp.h"
 
 #include <cstdlib>
@@ -65,7 +66,7 @@ void bddpp_manager::Bdd_sop(const bdd& f, std::list<bdd>& cover, int level) {
     std::cerr << "ERROR in bddpp_manager::Bdd_sop():" << std::endl
               << "   bdd : " << f
               << ", is not allocated or associated with a bad BDD manager..." << std::endl;
-    std::exit(1);
+    fatal_exit(1);
   }
   switch (level) {
     case 1: Bdd_sop_1(f, cover); break;

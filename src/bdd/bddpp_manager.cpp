@@ -1,6 +1,9 @@
 // Handles, nodes, the node store (arena and unique table), variables,
 // cofactors, classification, marks and numbering.
+#include "fatal.h"
 #include "bddpp.h"
+
+#include "fatal.h"
 
 #include "comparison_ledger.h"
 
@@ -150,7 +153,7 @@ bdd_node* bddpp_manager::allocate_node_storage() {
     if (end >> slot_tag_shift) {
       std::cerr << "INTERNAL ERROR in bddpp_manager: node storage above the 48-bit address range"
                 << std::endl;
-      std::exit(1);
+      fatal_exit(1);
     }
   }
   char* at = blocks_.back().memory.get() + block_used_ * sizeof(bdd_node);
@@ -337,7 +340,7 @@ static void check_ledger_range(const bdd_comparison_ledger& ledger, long index) 
   if (index < 0 || index >= ledger.nb_vars()) {
     std::cerr << "INTERNAL ERROR: deferred comparison of variable index " << index
               << " declared after deferring started" << std::endl;
-    std::exit(1);
+    fatal_exit(1);
   }
 }
 
@@ -465,7 +468,7 @@ std::string bddpp_manager::Name_var_by_bdd(const bdd& f) {
   std::cerr << "error in bddpp_manager::Name_var_by_bdd()\n"
             << "bdd defined by: " << f << ", is not correct ...\n"
             << "(typebdd = " << id << ")" << std::endl;
-  std::exit(1);
+  fatal_exit(1);
 }
 
 std::string bddpp_manager::Name_var_by_index(long index) {

@@ -6,7 +6,10 @@
 // for a recursion that already ran to completion; with no node ever freed,
 // running it again would only find its nodes in the unique table, so the hit
 // changes neither which nodes exist nor their ids.
+#include "fatal.h"
 #include "bddpp.h"
+
+#include "fatal.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -103,7 +106,7 @@ void bddpp_manager::report_bad_index(const char* op, int a, bdd_node* x, int b, 
     Print_bdd_structure_loc(std::cerr, 5, nodes[k]);
   }
   std::cerr.flush();
-  std::exit(1);
+  fatal_exit(1);
 }
 
 bdd_node* bddpp_manager::and_rec(int a, bdd_node* x, int b, bdd_node* y, int& link, bool is_or) {
@@ -178,7 +181,7 @@ bdd_node* bddpp_manager::Bdd_and(int a, bdd_node* x, int b, bdd_node* y, int& li
     std::cerr << "ERROR: call bddpp_manager::Bdd_and() with null reference\n"
               << "Bdd_and(" << static_cast<const void*>(x) << "," << static_cast<const void*>(y)
               << ")" << std::endl;
-    std::exit(1);
+    fatal_exit(1);
   }
   cache_fit();
   return and_rec(a, x, b, y, link, false);
@@ -193,7 +196,7 @@ bdd bddpp_manager::Bdd_and(const bdd& f, const bdd& g) {
 bdd_node* bddpp_manager::Bdd_or(int a, bdd_node* x, int b, bdd_node* y, int& link) {
   if (!x || !y) {
     std::cerr << "ERROR: call bddpp_manager::Bdd_or() with null reference" << std::endl;
-    std::exit(1);
+    fatal_exit(1);
   }
   cache_fit();
   int l = 1;

@@ -3,7 +3,10 @@
 // Nodes carry no support set (a cube of n literals would hold n sets of up
 // to n elements); the support queries walk the diagram once, visiting each
 // distinct node once.
+#include "fatal.h"
 #include "bddpp.h"
+
+#include "fatal.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -144,7 +147,7 @@ void bddpp_manager::Bdd_node_to_literals(int link, bdd_node* f, int* literals) {
     if (link == 1) {
       std::cerr << "ERROR in  bddpp_manager::Bdd_node_to_literals() :\n"
                 << "constant 1 is not a literal ..." << std::endl;
-      std::exit(1);
+      fatal_exit(1);
     }
     return;
   }
@@ -184,7 +187,7 @@ bdd bddpp_manager::Literals_to_bdd(int* literals) {
 int bddpp_manager::Bdd_OneSat(bdd_node* f, int link, int* literals) {
   if (!f) {
     std::cerr << "ERROR: call bddpp_manager::Bdd_OneSat() with null reference" << std::endl;
-    std::exit(1);
+    fatal_exit(1);
   }
   // In a canonical diagram the then side is unsatisfiable only when it is the
   // constant zero, so the search never backtracks and runs as a loop.
@@ -266,7 +269,7 @@ bdd_node* bddpp_manager::cube_reduce_rec(bdd_node* f, const int* literals, int l
 bdd_node* bddpp_manager::Bdd_cube_reduce(int link, bdd_node* f, int* literals, int& out_link) {
   if (!f) {
     std::cerr << "Error in Bdd_cube_reduce(): bdd has a Null pointer!" << std::endl;
-    std::exit(1);
+    fatal_exit(1);
   }
   out_link = link;
   if (f->var_id < 0) return f;
@@ -288,13 +291,13 @@ bdd_node* bddpp_manager::Bdd_cube_reduce(int link, bdd_node* f, int c_link, bdd_
                                          int& out_link) {
   if (!f) {
     std::cerr << "Error in Bdd_cube_reduce(): bdd has a Null pointer!" << std::endl;
-    std::exit(1);
+    fatal_exit(1);
   }
   out_link = link;
   if (f->var_id < 0) return f;
   if (!c) {
     std::cerr << "Error in Bdd_cube_reduce(): assertion has a Null pointer!" << std::endl;
-    std::exit(1);
+    fatal_exit(1);
   }
   if (c->var_id < 0) return f;
 
@@ -369,7 +372,7 @@ bdd bddpp_manager::Bdd_reduce(const bdd& f, const bdd& c) {
     if (!Bdd_is_cube(m)) {
       std::cerr << "ERREUR sur !!!" << std::endl;
       Print_bdd_structure(std::cerr, m);
-      std::exit(1);
+      fatal_exit(1);
     }
     bdd d = Bdd_cube_reduce(f, m);
     result = Bdd_and(result, d);

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <vector>
 
+#include "fatal.h"
 #include "parse_blif.h"
 
 class_equation_blif::class_equation_blif() {}
@@ -39,14 +40,18 @@ bool class_equation_blif::mixes_on_and_off_set() const {
 }
 
 Bddexpression* class_equation_blif::bddexpression_convert(Bddexpressionwood* network) {
+  // Each column's literal, looked up once per cover rather than per row.
+  std::vector<bdd> literal;
+  literal.reserve(variables.size());
+  for (const auto& name : variables) literal.push_back(network->manager->Bdd_var_by_name(name));
+  return bddexpression_convert(network, literal);
+}
+
+Bddexpression* class_equation_blif::bddexpression_convert(Bddexpressionwood* network,
+                                                          const std::vector<bdd>& literal) {
   bddpp_manager* manager = network->manager;
   const std::size_t n = variables.size();
   const std::string& output = variables.back();
-
-  // Each column's literal, looked up once per cover rather than per row.
-  std::vector<bdd> literal;
-  literal.reserve(n);
-  for (const auto& name : variables) literal.push_back(manager->Bdd_var_by_name(name));
 
   bdd v = literal[n - 1];
   bdd f = manager->Bdd_zero();
@@ -65,7 +70,7 @@ Bddexpression* class_equation_blif::bddexpression_convert(Bddexpressionwood* net
       }
       if (++it != row.end() && ++i == n) {
         std::cerr << "error in blif definition about " << output << " variable" << '\n';
-        std::exit(1);
+        fatal_exit(1);
       }
     }
     f = manager->Bdd_or(f, p);

@@ -1,13 +1,16 @@
 // The reader object, the preparser, the grammar's entry point and the
 // grammar's actions.
+#include "fatal.h"
 #include "parse_blif.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <utility>
 
 #include "blif_actions.h"
+#include "fatal.h"
 #include "parse_blif.tab.hpp"
 
 class_blif_parser* pblif_parser = nullptr;
@@ -76,6 +79,8 @@ int class_blif_parser::preparse(const char* name) {
   latch_output_set = std::move(groups.latch_outputs);
   latch_states.assign(groups.states.begin(), groups.states.end());
   latch_next_states.assign(groups.next_states.begin(), groups.next_states.end());
+  cover_signals.clear();
+  cover_signals.reserve(declarations->manager_associe()->nb_vars);
   preparse_ok = 1;
   return 1;
 }
@@ -107,21 +112,51 @@ int class_blif_parser::parse(std::ostream& log, int level) {
   latch_count = 0;
   cover_split = false;
   latches_seen.clear();
-  cover_outputs.clear();
+  for (auto& [name, signal] : cover_signals) signal.defined = false;
   lex_blif_start_file();
 
-  running_log = &log;
-  int result = blifparse();
-  running_log = nullptr;
-  log.flush();
-  return result;
+  // Reset even when a fatal error is turned into an exception.
+  struct running_guard {
+    explicit running_guard(std::ostream& log) { running_log = &log; }
+    ~running_guard() {
+      running_log->flush();
+      running_log = nullptr;
+    }
+  } guard(log);
+  return blifparse();
 }
+
+namespace {
+// Decimal digits of `value` ending at `end`; returns where they begin.
+char* put_decimal(char* end, long value) {
+  bool negative = value < 0;
+  unsigned long v = negative ? 0ul - static_cast<unsigned long>(value) : value;
+  do {
+    *--end = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  if (negative) *--end = '-';
+  return end;
+}
+}  // namespace
 
 void blif_debuger_law(int number, int variant, const char* text, int level, std::ostream& out) {
   if (level != 1) return;
-  out << number;
-  if (variant != 1) out << ',' << variant;
-  out << " --> " << text << '\n';
+  // Formatted by hand: a large file gives millions of these lines.
+  char buffer[48];
+  char* end = buffer + sizeof buffer;
+  char* p = end;
+  static const char arrow[] = " --> ";
+  p -= sizeof arrow - 1;
+  std::memcpy(p, arrow, sizeof arrow - 1);
+  if (variant != 1) {
+    p = put_decimal(p, variant);
+    *--p = ',';
+  }
+  p = put_decimal(p, number);
+  out.write(p, end - p);
+  out.write(text, std::strlen(text));
+  out.put('\n');
 }
 
 int bliflex(BLIFSTYPE* value) {
@@ -157,7 +192,7 @@ const char* const name_rule =
 void blif_start_action() {
   if (pblif_parser->preparse_ok == 0) {
     std::cerr << "preparsing of blif file failed ! aborting ..." << '\n';
-    std::exit(1);
+    fatal_exit(1);
   }
 }
 
@@ -208,13 +243,25 @@ bool blif_cover_action(std::list<std::string>& names, std::list<std::list<int>>&
   class_blif_parser* reader = pblif_parser;
   const std::string output = names.back();
   bddpp_manager* manager = reader->declarations->manager_associe();
+  std::vector<bdd> literals;
+  literals.reserve(names.size());
+  class_blif_parser::cover_signal* driven = nullptr;
   for (const auto& name : names) {
-    if (manager->Index_var_by_name(name) < 0) {
+    auto [found, added] = reader->cover_signals.try_emplace(name);
+    class_blif_parser::cover_signal& signal = found->second;
+    if (added) {
+      if (manager->Index_var_by_name(name) >= 0) signal.literal = manager->Bdd_var_by_name(name);
+      signal.input = reader->input_set.count(name) != 0;
+      signal.latch_output = reader->latch_output_set.count(name) != 0;
+    }
+    if (signal.literal.node() == nullptr) {
       where(reader->cover_line) << "the cover of \"" << output << "\" uses \"" << name
                                 << "\", which is not a signal of the model " << name_rule
                                 << '\n';
       return false;
     }
+    literals.push_back(signal.literal);
+    driven = &signal;
   }
   if (reader->cover_split) {
     where(reader->cover_line) << "the names of the cover of \"" << output
@@ -222,17 +269,17 @@ bool blif_cover_action(std::list<std::string>& names, std::list<std::list<int>>&
                               << name_rule << '\n';
     return false;
   }
-  if (reader->input_set.count(output)) {
+  if (driven->input) {
     where(reader->cover_line) << "a cover defines \"" << output
                               << "\", an input of the model; a signal has one driver" << '\n';
     return false;
   }
-  if (reader->latch_output_set.count(output)) {
+  if (driven->latch_output) {
     where(reader->cover_line) << "a cover defines \"" << output
                               << "\", the output of a latch; a signal has one driver" << '\n';
     return false;
   }
-  if (!reader->cover_outputs.insert(output).second) {
+  if (driven->defined) {
     where(reader->cover_line) << "a second cover defines \"" << output
                               << "\"; a signal has one driver" << '\n';
     return false;
@@ -243,11 +290,13 @@ bool blif_cover_action(std::list<std::string>& names, std::list<std::list<int>>&
   equation.rows.swap(rows);
   if (equation.mixes_on_and_off_set()) {
     where(reader->cover_line) << "the cover of \"" << output
-                              << "\" mixes off-set rows (output 0) with on-set rows (output 1, '-' or none);"
-                                 " a cover lists either the on-set or the off-set"
+                              << "\" mixes off-set rows (output 0) with on-set rows"
+                                 " (output 1, '-' or none); a cover lists either the on-set"
+                                 " or the off-set"
                               << '\n';
     return false;
   }
-  equation.bddexpression_convert(reader->declarations->wood_associee());
+  driven->defined = true;
+  equation.bddexpression_convert(reader->declarations->wood_associee(), literals);
   return true;
 }

@@ -18,6 +18,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "b_automaton.h"
@@ -64,7 +65,16 @@ class class_blif_parser {
   long names_echo_mark;                        // scanner echoes before that ".names"
   bool cover_split;                            // its names line echoed characters
   std::set<std::string> latches_seen;          // latch outputs reduced so far
-  std::set<std::string> cover_outputs;         // signals defined by a cover so far
+  // Each name met in a cover, looked up once per file: its literal in the
+  // declarations' manager (a null handle for a name the manager does not
+  // know) and what drives it so far.
+  struct cover_signal {
+    bdd literal;
+    bool input = false;         // an input of the model
+    bool latch_output = false;  // driven by a latch
+    bool defined = false;       // driven by a cover already read
+  };
+  std::unordered_map<std::string, cover_signal> cover_signals;
 };
 
 // The current reader.
@@ -113,6 +123,9 @@ class class_equation_blif {
   // returns the new equation. A row with more values than there are names
   // ends the process with status 1.
   Bddexpression* bddexpression_convert(Bddexpressionwood* network);
+  // The same with the literal of each name already looked up (entry i for
+  // name i, as the manager's Bdd_var_by_name gives it).
+  Bddexpression* bddexpression_convert(Bddexpressionwood* network, const std::vector<bdd>& literals);
 };
 
 // ---------------------------------------------------------------------------

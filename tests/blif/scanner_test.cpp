@@ -60,6 +60,8 @@ struct scanner_case {
   const char* echo;
 };
 
+void PrintTo(const scanner_case& c, std::ostream* os) { *os << c.name; }
+
 const scanner_case scanner_cases[] = {
     {"small_model",
      ".model m\n.inputs a b\n.outputs y\n.names a b y\n11 1\n0- 1\n.end\n",

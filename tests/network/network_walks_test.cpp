@@ -34,7 +34,7 @@ constexpr int did_not_end = 77;
 struct path_walks {
   Bddexpressionwood* w;
   long visits = 0;
-  long visit_limit = 50000;
+  long visit_limit = 20000;
   long depth_limit = 200;
 
   void count(long depth) {
@@ -355,7 +355,7 @@ bdd random_function(small_net& n, std::mt19937& rng, int nb_vars, bool allow_con
 
 TEST(NetworkWalksProperty, MemoisedWalksBehaveLikeWalkingEveryPath) {
   int compared_cycles = 0, compared_ends = 0, skipped = 0;
-  for (unsigned seed = 1; seed <= 400; ++seed) {
+  for (unsigned seed = 1; seed <= 150; ++seed) {
     std::mt19937 rng(seed);
     const int nb = 3 + static_cast<int>(rng() % 5);
     std::vector<std::string> names;

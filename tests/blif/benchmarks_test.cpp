@@ -1,0 +1,93 @@
+// Every benchmark circuit reads without error, with the interface its index
+// lists.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "big_stack.h"
+#include "parse_blif.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class null_buffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override { return c; }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+struct index_entry {
+  int inputs, outputs, latches;
+};
+
+// name -> counts, from the index's columns suite, name, inputs, outputs, latches.
+std::map<std::string, index_entry> read_index() {
+  std::map<std::string, index_entry> index;
+  std::ifstream in(std::string(FSMFUSE_BENCHMARKS_DIR) + "/INDEX.tsv");
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string suite, name;
+    index_entry e{};
+    if (fields >> suite >> name >> e.inputs >> e.outputs >> e.latches)
+      index[suite + "/" + name] = e;
+  }
+  return index;
+}
+
+std::vector<const void*>& kept_alive() {
+  static std::vector<const void*>* kept = new std::vector<const void*>;
+  return *kept;
+}
+
+TEST(blif_benchmarks, every_circuit_reads) {
+  const std::map<std::string, index_entry> index = read_index();
+  ASSERT_FALSE(index.empty());
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(FSMFUSE_BENCHMARKS_DIR)) {
+    fs::path relative = fs::relative(entry.path(), FSMFUSE_BENCHMARKS_DIR);
+    if (*relative.begin() == "orig") continue;
+    if (entry.is_regular_file() && entry.path().extension() == ".blif") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files.size(), index.size());
+
+  null_buffer discard;
+  std::ostream log(&discard);
+  class_blif_parser reader;
+  blifFlexLexer scanner(nullptr, &log);
+  reader.scanner = &scanner;
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.string());
+    std::string key = fs::relative(file, FSMFUSE_BENCHMARKS_DIR).replace_extension().string();
+    int result = run_on_big_stack([&] {
+      std::ifstream in(file, std::ios::binary);
+      testing::internal::CaptureStderr();
+      reader.preparse(file.c_str());
+      scanner.yyrestart(&in);
+      int r = reader.parse(log, 1);
+      std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(err, "preparsing file ...\nparsing terminated ...\n");
+      return r;
+    });
+    ASSERT_EQ(result, 0);
+    kept_alive().push_back(reader.automaton);
+    kept_alive().push_back(reader.declarations);
+    kept_alive().push_back(reader.initial_values);
+    auto it = index.find(key);
+    ASSERT_NE(it, index.end());
+    EXPECT_EQ(reader.automaton->nb_input, it->second.inputs);
+    EXPECT_EQ(reader.automaton->nb_output, it->second.outputs);
+    EXPECT_EQ(reader.automaton->nb_state, it->second.latches);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,308 @@
+// The grammar: its trace, its syntax errors, the latches and the automaton
+// it builds, and the constructs the reader rejects.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+
+#include "blif_reader_support.h"
+
+using ::testing::HasSubstr;
+
+namespace {
+
+TEST(blif_grammar, trace_of_a_small_model) {
+  blif_read r = read_blif_text(
+      ".model m\n.inputs a\n.outputs y\n.latch y s 0\n.names a s y\n11 1\n.end\n");
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.err, "preparsing file ...\nparsing terminated ...\n");
+  EXPECT_EQ(r.log,
+            "6 --> m\n"
+            "19 --> nom circuit\n"
+            "2 --> definition nom declaration\n"
+            "6 --> a\n"
+            "5 --> creation liste ident\n"
+            "3,2 --> definition liste inputs\n"
+            "6 --> y\n"
+            "5 --> creation liste ident\n"
+            "4,2 --> definition liste output\n"
+            "7 --> equation booleenne gen seule\n"
+            "6 --> y\n"
+            "12 --> def var suivante\n"
+            "6 --> s\n"
+            "13 --> def var actuelle\n"
+            "14 --> valeur initiale 0\n"
+            "9 --> def equation latch\n"
+            "8 --> equation de latch\n"
+            "7,2 --> ajout equation gen liste\n"
+            "6 --> a\n"
+            "5 --> creation liste ident\n"
+            "6 --> s\n"
+            "5,2 --> ajout ident liste\n"
+            "6 --> y\n"
+            "5,2 --> ajout ident liste\n"
+            "11 --> def declaration bool\n"
+            "18,2 --> operateur ``1 logique''\n"
+            "17 -->  liste de var a 1 element\n"
+            "18,2 --> operateur ``1 logique''\n"
+            "17,2 -->  add var liste\n"
+            "18,2 --> operateur ``1 logique''\n"
+            "17,2 -->  add var liste\n"
+            "16 --> produit\n"
+            "15 --> premier produit\n"
+            "10 --> def equation bool\n"
+            "8 --> equation boolenne\n"
+            "7,2 --> ajout equation gen liste\n"
+            "1 --> definition finale\n");
+  ASSERT_NE(r.automaton, nullptr);
+  EXPECT_EQ(r.automaton->nb_state, 1);
+  EXPECT_EQ(r.automaton->valeur_initiale_state_var(0), 0);
+  EXPECT_EQ(r.automaton->nom_input(0), "a");
+}
+
+TEST(blif_grammar, trace_of_other_rules_and_level_0) {
+  const std::string text =
+      ".model m\n.latch n s 1\n.names t\n.names s t n\n0 1\n1- 1\n.end\n";
+  blif_read r = read_blif_text(text);
+  EXPECT_EQ(r.result, 0) << r.err;
+  EXPECT_THAT(r.log, HasSubstr("3 --> definition liste inputs vide\n"
+                               "4 --> definition liste output vide\n"));
+  EXPECT_THAT(r.log, HasSubstr("14,2 --> valeur initiale 1\n"));
+  EXPECT_THAT(r.log, HasSubstr("11 --> def declaration bool\n10,2 --> def equation bool restreinte\n"));
+  EXPECT_THAT(r.log, HasSubstr("18 --> operateur ``0 logique''\n"));
+  EXPECT_THAT(r.log, HasSubstr("18,3 --> indiferent detecte :\n"));
+  EXPECT_THAT(r.log, HasSubstr("15,2 --> OR produit\n"));
+
+  blif_read quiet = read_blif_text(text, 0);
+  EXPECT_EQ(quiet.result, 0);
+  EXPECT_EQ(quiet.log, "");
+  EXPECT_EQ(quiet.err, r.err);
+}
+
+struct syntax_case {
+  const char* name;
+  const char* text;
+  const char* message;
+};
+
+void PrintTo(const syntax_case& c, std::ostream* os) { *os << c.name; }
+
+const syntax_case syntax_cases[] = {
+    {"start_of_file", "m\n.model m\n.end\n", "unexpected TOKEN_ident, expecting TOKEN_model"},
+    {"after_model", ".model\n.end\n", "unexpected TOKEN_end, expecting TOKEN_ident"},
+    {"after_inputs", ".model m\n.inputs\n.outputs y\n.end\n",
+     "unexpected TOKEN_outputs, expecting TOKEN_ident"},
+    {"after_latch_input", ".model m\n.latch a\n.end\n", "unexpected TOKEN_end, expecting TOKEN_ident"},
+    {"outputs_before_inputs", ".model m\n.outputs y\n.inputs a\n.end\n",
+     "unexpected TOKEN_inputs, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
+    {"second_inputs_line", ".model m\n.inputs a\n.inputs b\n.end\n",
+     "unexpected TOKEN_inputs, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
+    {"missing_end", ".model m\n.inputs a\n", "unexpected $end, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
+    // The model is complete, and built, before the error is found.
+    {"second_model", ".model m\n.end\n.model n\n.end\n", "unexpected TOKEN_model, expecting $end"},
+    {"latch_value_2", ".model m\n.latch a b 2\n.end\n",
+     "unexpected TOKEN_end, expecting TOKEN_ZERO or TOKEN_ONE"},
+    {"latch_type_and_clock", ".model m\n.latch a b re clk 0\n.end\n",
+     "unexpected TOKEN_ident, expecting TOKEN_ZERO or TOKEN_ONE"},
+    {"values_on_names_line", ".model m\n.names a y 1 1\n.end\n",
+     "unexpected TOKEN_ONE, expecting TOKEN_NL"},
+    {"row_without_line_end", ".model m\n.names a y\n1 1 .end\n", "unexpected TOKEN_end, expecting TOKEN_NL"},
+    {"other_directive", ".model m\n.exdc\n.end\n",
+     "unexpected TOKEN_ident, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
+};
+
+class syntax_table : public ::testing::TestWithParam<syntax_case> {};
+
+TEST_P(syntax_table, message) {
+  const syntax_case& c = GetParam();
+  blif_read r = read_blif_text(c.text);
+  EXPECT_EQ(r.preparse_ok, 1);
+  EXPECT_EQ(r.result, 1);
+  EXPECT_THAT(r.err, HasSubstr(std::string("syntax error, ") + c.message + "\n"));
+  if (std::string(c.name) != "second_model") {
+    EXPECT_EQ(r.automaton, nullptr);
+    EXPECT_THAT(r.err, ::testing::Not(HasSubstr("parsing terminated")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(blif_grammar, syntax_table, ::testing::ValuesIn(syntax_cases),
+                         [](const ::testing::TestParamInfo<syntax_case>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(blif_grammar, echoed_characters_interleave_with_trace_lines) {
+  blif_read r = read_blif_text(".model m\n.latch a b 2\n.end\n");
+  EXPECT_EQ(r.result, 1);
+  EXPECT_THAT(r.log, ::testing::EndsWith("6 --> b\n13 --> def var actuelle\n2"));
+}
+
+TEST(blif_grammar, failed_parse_keeps_previous_automaton) {
+  blif_reader_session session;
+  blif_read first = session.read(".model m\n.inputs a\n.outputs y\n.names a y\n1 1\n.end\n");
+  ASSERT_EQ(first.result, 0);
+  blif_read second = session.read(".model n\n.inputs a\n");
+  EXPECT_EQ(second.result, 1);
+  EXPECT_EQ(second.automaton, first.automaton);
+}
+
+TEST(blif_grammar, two_files_on_one_reader) {
+  blif_reader_session session;
+  // The first file ends inside a comment; the second starts with an empty
+  // line. Each reads as it would alone.
+  blif_read first = session.read(".model m\n.latch d q 0\n.names q d\n0 1\n.end\n# done");
+  ASSERT_EQ(first.result, 0) << first.err;
+  blif_read second = session.read("\n.model n\n.latch e r 1\n.names r e\n1 1\n.end\n");
+  ASSERT_EQ(second.result, 0) << second.err;
+  ASSERT_NE(first.automaton, second.automaton);
+  EXPECT_EQ(first.automaton->nom_state_var(0), "q");
+  EXPECT_EQ(first.automaton->valeur_initiale_state_var(0), 0);
+  EXPECT_EQ(second.automaton->nom_state_var(0), "r");
+  EXPECT_EQ(second.automaton->valeur_initiale_state_var(0), 1);
+  EXPECT_NE(first.automaton->manager_associe(), second.automaton->manager_associe());
+}
+
+TEST(blif_grammar, initial_values_follow_state_order) {
+  blif_read r = read_blif_text(
+      ".model m\n.latch a z 1\n.latch b y 0\n.latch c x 1\n"
+      ".names z a\n1 1\n.names y b\n1 1\n.names x c\n1 1\n.end\n");
+  ASSERT_EQ(r.result, 0) << r.err;
+  ASSERT_EQ(r.automaton->nb_state, 3);
+  EXPECT_EQ(r.automaton->nom_state_var(0), "z");
+  EXPECT_EQ(r.automaton->valeur_initiale_state_var(0), 1);
+  EXPECT_EQ(r.automaton->valeur_initiale_state_var(1), 0);
+  EXPECT_EQ(r.automaton->valeur_initiale_state_var(2), 1);
+}
+
+using blif_grammar_death = ::testing::Test;
+
+TEST(blif_grammar_death, failed_preparse_stops_the_parse) {
+  // Inputs and outputs overlap: the preparse reports them and the parse
+  // ends the process before reading a token.
+  blif_reader_session session;
+  EXPECT_EXIT(session.read(".model m\n.inputs a b\n.outputs b a c\n.end\n", 1, "f.blif", false),
+              ::testing::ExitedWithCode(1),
+              "PARSING ERROR: sets of inputs and outputs are not exclusive !\n"
+              " --> Found Signal\\(s\\): \\{a,b\\}\n\n"
+              "preparsing of blif file failed ! aborting ...\n");
+}
+
+TEST(blif_grammar_death, parse_without_new_preparse_stops) {
+  blif_reader_session session;
+  blif_read r = session.read(".model m\n.end\n");
+  ASSERT_EQ(r.result, 0);
+  std::ostringstream log;
+  EXPECT_EXIT(session.reader().parse(log, 1), ::testing::ExitedWithCode(1),
+              "preparsing of blif file failed ! aborting ...");
+}
+
+// Constructs the reader refuses, each named with its file's line.
+struct rejected_case {
+  const char* name;
+  const char* text;
+  const char* message;
+};
+
+void PrintTo(const rejected_case& c, std::ostream* os) { *os << c.name; }
+
+const rejected_case rejected_cases[] = {
+    {"name_split_into_unknown_signals",
+     ".model m\n.inputs a.b\n.outputs y\n.names a.b y\n1 1\n.end\n",
+     ":4: the cover of \"y\" uses \"a\", which is not a signal of the model"},
+    {"bracketed_name", ".model m\n.inputs x[3]\n.outputs y\n.names x[3] y\n1 1\n.end\n",
+     ":4: the cover of \"y\" uses \"x\", which is not a signal of the model"},
+    {"name_split_into_known_signals",
+     ".model m\n.inputs a b a.b\n.outputs y\n.names a.b y\n1 1\n.end\n",
+     ":4: the names of the cover of \"y\" hold characters that cannot be part of a signal name"},
+    {"mixed_on_and_off_set", ".model m\n.inputs a b\n.outputs y\n.names a b y\n11 1\n00 0\n.end\n",
+     ":4: the cover of \"y\" mixes off-set rows (output 0) with on-set rows"},
+    {"mixed_with_short_row", ".model m\n.inputs a b\n.outputs y\n.names a b y\n11 0\n0\n.end\n",
+     ":4: the cover of \"y\" mixes off-set rows"},
+    {"two_latches_on_one_signal",
+     ".model m\n.inputs a b\n.latch a s 0\n\n.latch b s 1\n.end\n",
+     ":5: \"s\" is the output of two .latch lines"},
+    {"latch_name_split", ".model m\n.inputs a\n.latch a$ s 0\n.names s a\n1 1\n.end\n",
+     ":3: the latch line of \"s\" does not name signals of the model"},
+    {"cover_on_an_input", ".model m\n.inputs a b\n.names b a\n1 1\n.end\n",
+     ":3: a cover defines \"a\", an input of the model"},
+    {"cover_on_a_latch_output", ".model m\n.inputs a\n.latch a s 0\n.names a s\n1 1\n.end\n",
+     ":4: a cover defines \"s\", the output of a latch"},
+    {"two_covers_on_one_signal",
+     ".model m\n.inputs a\n.outputs y\n.names a y\n1 1\n# again\n.names a y\n0 1\n.end\n",
+     ":7: a second cover defines \"y\""},
+};
+
+class rejected_table : public ::testing::TestWithParam<rejected_case> {};
+
+TEST_P(rejected_table, parse_fails_with_message) {
+  const rejected_case& c = GetParam();
+  blif_read r = read_blif_text(c.text);
+  EXPECT_EQ(r.preparse_ok, 1) << r.err;
+  EXPECT_EQ(r.result, 1);
+  EXPECT_EQ(r.automaton, nullptr);
+  EXPECT_THAT(r.err, HasSubstr(std::string(c.message)));
+  EXPECT_THAT(r.err, HasSubstr("f.blif" + std::string(c.message).substr(0, 3)));
+}
+
+INSTANTIATE_TEST_SUITE_P(blif_grammar, rejected_table, ::testing::ValuesIn(rejected_cases),
+                         [](const ::testing::TestParamInfo<rejected_case>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Files that plain BLIF writers produce and that the reader must read like
+// their tidy counterpart: the same trace, carriage returns aside.
+struct layout_case {
+  const char* name;
+  const char* text;
+};
+
+void PrintTo(const layout_case& c, std::ostream* os) { *os << c.name; }
+
+const char* const tidy =
+    ".model m\n.inputs a b c\n.outputs y z\n.names a b t\n11 1\n00 1\n"
+    ".names t c y\n1- 1\n-1 1\n.names a z\n0 1\n.end\n";
+
+const layout_case layout_cases[] = {
+    {"crlf", ".model m\r\n.inputs a b c\r\n.outputs y z\r\n.names a b t\r\n11 1\r\n00 1\r\n"
+             ".names t c y\r\n1- 1\r\n-1 1\r\n.names a z\r\n0 1\r\n.end\r\n"},
+    {"continued_header_lines", ".model m\n.inputs a \\\n b \\\n c\n.outputs y \\\nz\n.names a b t\n11 1\n00 1\n"
+                               ".names t c y\n1- 1\n-1 1\n.names a z\n0 1\n.end\n"},
+    {"continued_cover_lines", ".model m\n.inputs a b c\n.outputs y z\n.names a \\\nb t\n11 \\\n1\n00 1\n"
+                              ".names t c y\n1- 1\n-1 1\n.names a z\n0 1\n.end\n"},
+    {"blank_lines", "\n  \n.model m\n\t\n.inputs a b c\n.outputs y z\n.names a b t\n11 1\n  \n00 1\n \t \n"
+                    ".names t c y\n1- 1\n-1 1\n\n.names a z\n0 1\n   \n.end\n  \n"},
+    {"comments", "# header\n.model m # name\n.inputs a b c # in\n.outputs y z\n.names a b t # and\n11 1 # one\n"
+                 "# between rows\n00 1 # two\n.names t c y\n1- 1\n-1 1\n.names a z\n0 1\n.end # done\n"},
+};
+
+std::string without_carriage_returns(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+class layout_table : public ::testing::TestWithParam<layout_case> {};
+
+TEST_P(layout_table, reads_like_the_tidy_file) {
+  blif_read expected = read_blif_text(tidy);
+  ASSERT_EQ(expected.result, 0) << expected.err;
+  blif_read r = read_blif_text(GetParam().text);
+  EXPECT_EQ(r.result, 0) << r.err;
+  EXPECT_EQ(without_carriage_returns(r.log), expected.log);
+  ASSERT_NE(r.automaton, nullptr);
+  EXPECT_EQ(r.automaton->nb_input, 3);
+  EXPECT_EQ(r.automaton->nb_output, 2);
+  EXPECT_EQ(r.automaton->nb_local, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(blif_grammar, layout_table, ::testing::ValuesIn(layout_cases),
+                         [](const ::testing::TestParamInfo<layout_case>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(blif_grammar, crlf_carriage_returns_reach_the_log) {
+  blif_read r = read_blif_text(layout_cases[0].text);
+  EXPECT_EQ(std::count(r.log.begin(), r.log.end(), '\r'), 12);
+}
+
+}  // namespace
