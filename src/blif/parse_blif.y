@@ -125,20 +125,24 @@ equation
 equation_latch
   : TOKEN_latch next_var actual_var initial_value
     { BLIF_TRACE(9, 1, "def equation latch");
-      if (!blif_latch_action(*$2, *$3, *$4)) YYABORT;
-      delete $2; delete $3; delete $4; }
+      /* the symbols of a rule that aborts are not released for it */
+      bool read = blif_latch_action(*$2, *$3, *$4);
+      delete $2; delete $3; delete $4;
+      if (!read) YYABORT; }
   ;
 
 equation_bool
   : declaration_bool TOKEN_NL prod_list TOKEN_NL
     { BLIF_TRACE(10, 1, "def equation bool");
-      if (!blif_cover_action(*$1, *$3)) YYABORT;
-      delete $1; delete $3; }
+      bool read = blif_cover_action(*$1, *$3);
+      delete $1; delete $3;
+      if (!read) YYABORT; }
   | declaration_bool TOKEN_NL
     { BLIF_TRACE(10, 2, "def equation bool restreinte");
       std::list<std::list<int>> no_rows;
-      if (!blif_cover_action(*$1, no_rows)) YYABORT;
-      delete $1; }
+      bool read = blif_cover_action(*$1, no_rows);
+      delete $1;
+      if (!read) YYABORT; }
   ;
 
 declaration_bool

@@ -175,6 +175,21 @@ TEST(blif_grammar, initial_values_follow_state_order) {
   EXPECT_EQ(r.automaton->valeur_initiale_state_var(2), 1);
 }
 
+TEST(blif_grammar, failed_preparse_keeps_the_previous_declarations) {
+  blif_reader_session session;
+  blif_read first = session.read(".model m\n.inputs a\n.outputs y\n.names a y\n1 1\n.end\n");
+  ASSERT_EQ(first.result, 0);
+  class_blif_parser& reader = session.reader();
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(reader.preparse("/nonexistent/f.blif"), 1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(reader.preparse_ok, 0);
+  EXPECT_THAT(err, HasSubstr("/nonexistent/f.blif"));
+  EXPECT_EQ(reader.declarations, first.declarations);
+  EXPECT_EQ(reader.initial_values, first.initial_values);
+}
+
 using blif_grammar_death = ::testing::Test;
 
 TEST(blif_grammar_death, failed_preparse_stops_the_parse) {
