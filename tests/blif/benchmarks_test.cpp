@@ -2,6 +2,8 @@
 // lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -48,46 +50,68 @@ std::vector<const void*>& kept_alive() {
   return *kept;
 }
 
-TEST(blif_benchmarks, every_circuit_reads) {
-  const std::map<std::string, index_entry> index = read_index();
-  ASSERT_FALSE(index.empty());
-  std::vector<fs::path> files;
+// Every circuit file, as its path relative to the benchmarks folder without
+// the extension ("iscas89/s27"); the gzipped originals are left out.
+std::vector<std::string> circuit_files() {
+  std::vector<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(FSMFUSE_BENCHMARKS_DIR)) {
     fs::path relative = fs::relative(entry.path(), FSMFUSE_BENCHMARKS_DIR);
     if (*relative.begin() == "orig") continue;
-    if (entry.is_regular_file() && entry.path().extension() == ".blif") files.push_back(entry.path());
+    if (entry.is_regular_file() && entry.path().extension() == ".blif")
+      files.push_back(relative.replace_extension().string());
   }
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files.size(), index.size());
+  return files;
+}
+
+TEST(blif_benchmarks, index_lists_every_circuit) {
+  const std::map<std::string, index_entry> index = read_index();
+  std::vector<std::string> listed;
+  for (const auto& [name, entry] : index) listed.push_back(name);
+  EXPECT_EQ(circuit_files(), listed);
+}
+
+class circuit : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(circuit, reads_with_its_interface) {
+  static const std::map<std::string, index_entry> index = read_index();
+  const std::string name = GetParam();
+  const std::string file = std::string(FSMFUSE_BENCHMARKS_DIR) + "/" + name + ".blif";
 
   null_buffer discard;
   std::ostream log(&discard);
   class_blif_parser reader;
   blifFlexLexer scanner(nullptr, &log);
   reader.scanner = &scanner;
-  for (const fs::path& file : files) {
-    SCOPED_TRACE(file.string());
-    std::string key = fs::relative(file, FSMFUSE_BENCHMARKS_DIR).replace_extension().string();
-    int result = run_on_big_stack([&] {
-      std::ifstream in(file, std::ios::binary);
-      testing::internal::CaptureStderr();
-      reader.preparse(file.c_str());
-      scanner.yyrestart(&in);
-      int r = reader.parse(log, 1);
-      std::string err = testing::internal::GetCapturedStderr();
-      EXPECT_EQ(err, "preparsing file ...\nparsing terminated ...\n");
-      return r;
-    });
-    ASSERT_EQ(result, 0);
-    kept_alive().push_back(reader.automaton);
-    kept_alive().push_back(reader.declarations);
-    kept_alive().push_back(reader.initial_values);
-    auto it = index.find(key);
-    ASSERT_NE(it, index.end());
-    EXPECT_EQ(reader.automaton->nb_input, it->second.inputs);
-    EXPECT_EQ(reader.automaton->nb_output, it->second.outputs);
-    EXPECT_EQ(reader.automaton->nb_state, it->second.latches);
-  }
+  std::string err;
+  int result = run_on_big_stack([&] {
+    std::ifstream in(file, std::ios::binary);
+    testing::internal::CaptureStderr();
+    reader.preparse(file.c_str());
+    scanner.yyrestart(&in);
+    int r = reader.parse(log, 1);
+    err = testing::internal::GetCapturedStderr();
+    return r;
+  });
+  ASSERT_EQ(result, 0) << err;
+  EXPECT_EQ(err, "preparsing file ...\nparsing terminated ...\n");
+  kept_alive().push_back(reader.automaton);
+  kept_alive().push_back(reader.declarations);
+  kept_alive().push_back(reader.initial_values);
+
+  auto it = index.find(name);
+  ASSERT_NE(it, index.end());
+  EXPECT_EQ(reader.automaton->nb_input, it->second.inputs);
+  EXPECT_EQ(reader.automaton->nb_output, it->second.outputs);
+  EXPECT_EQ(reader.automaton->nb_state, it->second.latches);
 }
+
+INSTANTIATE_TEST_SUITE_P(blif_benchmarks, circuit, ::testing::ValuesIn(circuit_files()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 }  // namespace
