@@ -1,5 +1,6 @@
 // The declarations of a model: name arrays and one variable per name.
 #include <iostream>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -65,7 +66,8 @@ b_autom_dec::b_autom_dec(const std::list<std::string>& states,
   // The entry that keeps a signal's BLIF name: its input or output entry,
   // which are the model's interface; otherwise the first one declared. The
   // reader's covers address that entry by name.
-  std::unordered_map<std::string, std::size_t> anchor;
+  std::unordered_map<std::string_view, std::size_t> anchor;
+  anchor.reserve(entries.size());
   for (std::size_t e = 0; e < entries.size(); ++e) {
     const entry& en = entries[e];
     auto found = anchor.find(en.name);
@@ -81,8 +83,7 @@ b_autom_dec::b_autom_dec(const std::list<std::string>& states,
 
   // Internal names: the BLIF name, "@" and the role, numbered on a clash;
   // never one of the model's own names nor one given before.
-  std::unordered_set<std::string> taken;
-  for (const auto& en : entries) taken.insert(en.name);
+  std::unordered_set<std::string> given;
   for (std::size_t e = 0; e < entries.size(); ++e) {
     entry& en = entries[e];
     if (anchor[en.name] == e) {
@@ -91,8 +92,9 @@ b_autom_dec::b_autom_dec(const std::list<std::string>& states,
     }
     const std::string base = en.name + "@" + role_tag(en.kind);
     std::string candidate = base;
-    for (long k = 2; taken.count(candidate); ++k) candidate = base + std::to_string(k);
-    taken.insert(candidate);
+    for (long k = 2; anchor.count(candidate) || given.count(candidate); ++k)
+      candidate = base + std::to_string(k);
+    given.insert(candidate);
     en.declared = candidate;
   }
 

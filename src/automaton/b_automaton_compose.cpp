@@ -1,5 +1,6 @@
 // Composition of automata through connectors, the translation of functions
 // between managers, and the merge of two machines by signal name.
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -183,7 +184,8 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
 
   // Wired signals find their local by name; of equal names the last counts.
   if (L >= 1) {
-    std::unordered_map<std::string, int> last_local;
+    std::unordered_map<std::string_view, int> last_local;
+    last_local.reserve(locals.size());
     for (int m = 0; m < L; ++m) last_local[locals[m]] = m;
     for (int pass = 0; pass < 2; ++pass) {
       for (int j = 0; j < n; ++j) {
@@ -202,19 +204,21 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
 
   // Inputs and outputs keep their names: they are the machine's interface.
   // An internal name equal to one of them, or to an internal name declared
-  // before it, would make two signals one; it is renamed instead.
+  // before it, would make two signals one; it is renamed instead, to a name
+  // that none of the composite's signals bears.
   {
-    std::unordered_set<std::string> taken;
-    for (const auto& s : states) taken.insert(s);
-    for (const auto& s : next_states) taken.insert(s);
-    for (const auto& s : inputs) taken.insert(s);
-    for (const auto& s : outputs) taken.insert(s);
-    for (const auto& s : locals) taken.insert(s);
-    std::unordered_set<std::string> used(inputs.begin(), inputs.end());
+    std::unordered_set<std::string_view> used;  // views of names never changed again
+    used.reserve(states.size() * 2 + inputs.size() + outputs.size() + locals.size());
+    used.insert(inputs.begin(), inputs.end());
     used.insert(outputs.begin(), outputs.end());
+    std::unordered_set<std::string> taken;  // built on the first clash only
     for (auto* block : {&states, &next_states, &locals}) {
       for (auto& name : *block) {
         if (used.count(name)) {
+          if (taken.empty()) {
+            for (const auto* all : {&states, &next_states, &inputs, &outputs, &locals})
+              taken.insert(all->begin(), all->end());
+          }
           name = unique_name(name, taken);
           taken.insert(name);
         }
