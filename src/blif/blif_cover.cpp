@@ -1,5 +1,7 @@
 // Conversion of a `.names` cover into an equation of the network.
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <iostream>
 #include <vector>
 
@@ -58,15 +60,19 @@ Bddexpression* class_equation_blif::bddexpression_convert(Bddexpressionwood* net
   bdd v = literal[n - 1];
   bdd f = manager->Bdd_zero();
   bool all_off_set = !rows.empty();
+  // The row's literals, paired with their variable index.
+  std::vector<std::pair<long, bdd>> product;
   for (const auto& row : rows) {
-    bdd p = manager->Bdd_one();
     bool off_set = false;
     std::size_t i = 0;
+    product.clear();
     for (auto it = row.begin(); it != row.end();) {
       int x = *it;
       if (i + 1 < n) {
-        if (x == 0) p = manager->Bdd_and(p, manager->Bdd_not(literal[i]));
-        else if (x == 1) p = manager->Bdd_and(p, literal[i]);
+        if (x == 0 || x == 1) {
+          const bdd& l = literal[i];
+          product.emplace_back(manager->Index_var_by_bdd(l), x == 0 ? manager->Bdd_not(l) : l);
+        }
       } else if (x == 0) {
         off_set = true;
       }
@@ -75,6 +81,15 @@ Bddexpression* class_equation_blif::bddexpression_convert(Bddexpressionwood* net
         fatal_exit(1);
       }
     }
+    // A product is built from its lowest variable up: each literal then adds
+    // one node on top. Taken in column order, every literal that sits below
+    // the product so far rebuilds all of it, and a row of k literals costs
+    // k*k/2 nodes (a 200,000-input row could not be read at all). The product
+    // itself is the same either way.
+    std::stable_sort(product.begin(), product.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    bdd p = manager->Bdd_one();
+    for (const auto& entry : product) p = manager->Bdd_and(p, entry.second);
     f = manager->Bdd_or(f, p);
     if (!off_set) all_off_set = false;
   }

@@ -17,4 +17,17 @@ TEST(HostileLarge, MillionLatches) {
                     "parsing terminated ...", true, 600});
 }
 
+// One product of 200,000 literals: the cover must be converted in time
+// linear in its size.
+TEST(HostileLarge, NamesLineWithTwoHundredThousandInputs) {
+  const int n = 200000;
+  std::string names;
+  for (int k = 0; k < n; ++k) names += " i" + std::to_string(k);
+  std::string text = ".model m\n.inputs" + names + "\n.outputs y\n.names" + names + " y\n" +
+                     std::string(n, '1') + " 1\n.end\n";
+  run_hostile_case({"names_line_with_200000_inputs",
+                    [text](const std::string& dir) { write_file(dir + "/a.blif", text); }, 0,
+                    "parsing terminated ...", true, 600});
+}
+
 }  // namespace
