@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,10 +25,40 @@ void remove_pending_files() {
   pending_files().clear();
 }
 
+// A run ended by a signal (Ctrl-C, a script's timeout) must not leave its
+// temporary file either. The handler may only use async-signal-safe calls,
+// so it reads a fixed copy of the latest pending path rather than the set.
+char signal_path[4096];
+volatile sig_atomic_t signal_path_set = 0;
+
+void remove_on_signal(int sig) {
+  if (signal_path_set) unlink(signal_path);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void remember_for_signals(const std::string& path) {
+  signal_path_set = 0;
+  if (path.size() >= sizeof signal_path) return;
+  std::memcpy(signal_path, path.c_str(), path.size() + 1);
+  signal_path_set = 1;
+}
+
+void forget_for_signals(const std::string& path) {
+  if (signal_path_set && path == signal_path) signal_path_set = 0;
+}
+
 void register_pending(const std::string& path) {
   static std::once_flag hook;
-  std::call_once(hook, [] { std::atexit(remove_pending_files); });
+  std::call_once(hook, [] {
+    std::atexit(remove_pending_files);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      // A signal the caller chose to ignore stays ignored.
+      if (signal(sig, remove_on_signal) == SIG_IGN) signal(sig, SIG_IGN);
+    }
+  });
   pending_files().insert(path);
+  remember_for_signals(path);
 }
 
 }  // namespace
@@ -76,6 +107,7 @@ bool atomic_output_file::commit() {
     return false;
   }
   pending_files().erase(temp_path_);
+  forget_for_signals(temp_path_);
   pending_ = false;
   return true;
 }
@@ -83,6 +115,7 @@ bool atomic_output_file::commit() {
 void atomic_output_file::discard() {
   if (stream_.is_open()) stream_.close();
   if (pending_) {
+    forget_for_signals(temp_path_);
     std::remove(temp_path_.c_str());
     pending_files().erase(temp_path_);
     pending_ = false;

@@ -10,6 +10,9 @@
 #include "big_stack.h"
 
 #include <stdexcept>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include "run_process.h"
 
 TEST(Stoa, CopiesBytesAndTerminates) {
@@ -69,4 +72,22 @@ TEST(BigStack, DeepRecursionCompletes) {
 TEST(BigStack, ExceptionsReachTheCaller) {
   EXPECT_THROW(run_on_big_stack([]() -> int { throw std::runtime_error("x"); }),
                std::runtime_error);
+}
+
+// A run ended by SIGTERM (a script's timeout, Ctrl-C) leaves no temporary
+// file beside the output.
+TEST(AtomicOutputFile, SignalRemovesTheTemporaryFile) {
+  std::string dir = make_temp_dir();
+  pid_t pid = fork();
+  if (pid == 0) {
+    atomic_output_file file(dir + "/out.blif");
+    file.stream() << "partial";
+    file.stream().flush();
+    raise(SIGTERM);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ("", run_process("/bin/ls", {"-A", dir}).out);
 }
