@@ -15,7 +15,7 @@ Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $fsm $xvfb 2>/dev/null; wait 2>/dev/null' EXIT
 fsm=""
-for _ in $(seq 50); do
+for _ in $(seq 200); do
   DISPLAY=$display xdotool getmouselocation >/dev/null 2>&1 && break
   sleep 0.1
 done
@@ -26,18 +26,24 @@ out=$(mktemp)
 DISPLAY=$display "$fsmfuse" -v >"$out" 2>&1 &
 fsm=$!
 window=""
-for _ in $(seq 100); do
+# A sanitizer build on a loaded machine can take many seconds to map its box.
+for _ in $(seq 600); do
   window=$(DISPLAY=$display xdotool search --onlyvisible --class . 2>/dev/null | head -n 1)
   [ -n "$window" ] && break
+  kill -0 "$fsm" 2>/dev/null || break
   sleep 0.1
 done
-[ -n "$window" ] || { echo "FAIL: no message box window appeared"; exit 1; }
+if [ -z "$window" ]; then
+  echo "FAIL: no message box window appeared"
+  kill -0 "$fsm" 2>/dev/null || { echo "fsmfuse had ended:"; cat "$out"; }
+  exit 1
+fi
 echo "window $window, class $(DISPLAY=$display xdotool getwindowclassname "$window" 2>/dev/null), $(DISPLAY=$display xdotool getwindowgeometry "$window" | tr "\n" " ")"
 if [ -s "$out" ]; then echo "FAIL: the text went to the terminal:"; cat "$out"; exit 1; fi
 sleep 0.3
 DISPLAY=$display xdotool windowactivate --sync "$window" key Return 2>/dev/null ||
   DISPLAY=$display xdotool key --window "$window" Return
-for _ in $(seq 100); do kill -0 "$fsm" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 "$fsm" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$fsm" 2>/dev/null; then echo "FAIL: the box did not close on Return"; exit 1; fi
 wait "$fsm"; status=$?
 fsm=""
