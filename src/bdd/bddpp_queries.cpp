@@ -22,6 +22,29 @@ inline bdd_node* edge_node(std::uintptr_t e) {
 }
 inline int edge_link(std::uintptr_t e) { return (e & 1u) ? -1 : 1; }
 constexpr std::uintptr_t op_restrict = 3;
+// Walks the single path of the cube (link, n) from its root, handing each
+// variable's index and its literal value (1 positive, 0 negated) to `visit`:
+// a non-terminal then child means the positive literal, else a non-terminal
+// else child the negative one, and a variable's own node ends the path.
+template <class Visit>
+void walk_cube_path(const int* index_of_id, int link, const bdd_node* n, Visit visit) {
+  int s = link;
+  while (n->var_id >= 0) {
+    int index = index_of_id[n->var_id];
+    if (n->then_node->var_id >= 0) {
+      visit(index, 1);
+      n = n->then_node;
+    } else if (n->else_node->var_id >= 0) {
+      visit(index, 0);
+      s *= n->else_link;
+      n = n->else_node;
+    } else {
+      visit(index, s == 1 ? 1 : 0);
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -151,22 +174,7 @@ void bddpp_manager::Bdd_node_to_literals(int link, bdd_node* f, int* literals) {
     }
     return;
   }
-  int s = link;
-  bdd_node* n = f;
-  while (n->var_id >= 0) {
-    int index = index_of_id[n->var_id];
-    if (n->then_node->var_id >= 0) {
-      literals[index] = 1;
-      n = n->then_node;
-    } else if (n->else_node->var_id >= 0) {
-      literals[index] = 0;
-      s *= n->else_link;
-      n = n->else_node;
-    } else {
-      literals[index] = s == 1 ? 1 : 0;
-      break;
-    }
-  }
+  walk_cube_path(index_of_id, link, f, [&](int index, int value) { literals[index] = value; });
 }
 
 void bddpp_manager::Bdd_to_literals(const bdd& f, int* literals) {
@@ -313,23 +321,10 @@ bdd_node* bddpp_manager::Bdd_cube_reduce(int link, bdd_node* f, int c_link, bdd_
   // cube and of f above it, not the number of variables.
   if (static_cast<int>(scratch_literals_.size()) < nb_vars) scratch_literals_.resize(nb_vars, 2);
   std::vector<int> touched;
-  int s = c_link;
-  bdd_node* n = c;
-  while (n->var_id >= 0) {
-    int index = index_of_id[n->var_id];
+  walk_cube_path(index_of_id, c_link, c, [&](int index, int value) {
     touched.push_back(index);
-    if (n->then_node->var_id >= 0) {
-      scratch_literals_[index] = 1;
-      n = n->then_node;
-    } else if (n->else_node->var_id >= 0) {
-      scratch_literals_[index] = 0;
-      s *= n->else_link;
-      n = n->else_node;
-    } else {
-      scratch_literals_[index] = s == 1 ? 1 : 0;
-      break;
-    }
-  }
+    scratch_literals_[index] = value;
+  });
   int last = touched.empty() ? -1 : *std::max_element(touched.begin(), touched.end());
   std::unordered_map<bdd_node*, std::uintptr_t> memo;
   int rl;
