@@ -24,6 +24,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bdd_table.h"
+
 class bddpp_manager;
 class bdd_node;
 class bdd_comparison_ledger;
@@ -89,6 +91,29 @@ class bdd_node {
 long long bdd_node_signature(long var, int else_link, bdd_node* then_node, bdd_node* else_node);
 
 // ---------------------------------------------------------------------------
+// The variables by name: an open-addressing table of ids whose names live in
+// the manager's `names` array, so that a name is stored once. Each slot also
+// keeps 32 bits of the name's hash, which spares most string comparisons and
+// every rehash of a name when the table grows.
+class bdd_name_table {
+ public:
+  // The id named `name`, or -1.
+  int find(const std::string& name, const std::string* names) const;
+  // Enters `id`, whose name is names[id] and is not in the table yet.
+  void insert(int id, const std::string* names);
+
+ private:
+  struct slot {
+    int id_plus_one;  // 0: empty
+    std::uint32_t hash;
+  };
+  std::vector<slot> slots_;
+  std::size_t used_ = 0;
+  static std::uint32_t hash_of(const std::string& name);
+  void grow();
+};
+
+// ---------------------------------------------------------------------------
 class bddpp_manager {
  public:
   // Variables. Ids are creation numbers; indexes the position in the order
@@ -101,7 +126,7 @@ class bddpp_manager {
   bdd_node** var_nodes;      // the variable's own node (positive literal), by id
   int* index_of_id;          // by id
   int* id_of_index;          // by index
-  std::map<std::string, int> name_table;
+  bdd_name_table name_table;
   bdd_node* one_node;        // the terminal
 
   bddpp_manager();
@@ -259,7 +284,7 @@ class bddpp_manager {
 
  private:
   struct node_block {
-    std::unique_ptr<char[]> memory;
+    bdd_table<bdd_node> memory;
     std::size_t capacity;
   };
   struct cache_entry {
@@ -273,7 +298,7 @@ class bddpp_manager {
   bdd_node* allocate_node_storage();
 
   // Unique table: open addressing on the node's full identity.
-  std::vector<std::uintptr_t> unique_slots_;  // tagged node addresses; 0 is empty
+  bdd_table<std::uintptr_t> unique_slots_;  // tagged node addresses; 0 is empty
   std::size_t unique_used_ = 0;
   static std::size_t identity_hash(long var_id, int else_link, const bdd_node* t,
                                    const bdd_node* e);
@@ -284,7 +309,7 @@ class bddpp_manager {
   void unique_grow();
 
   // Operation caches (lossy, direct mapped).
-  std::vector<cache_entry> cache_;
+  bdd_table<cache_entry> cache_;
   bool cache_enabled_ = true;
   void cache_fit();
   bool cache_find(int op, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c,
