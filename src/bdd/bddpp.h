@@ -65,13 +65,21 @@ class bdd_node {
   bdd_node* then_node;         // null for the terminal
   bdd_node* else_node;         // null for the terminal
   bddpp_manager* manager_ptr;  // the manager that created the node
-  long long node_id;           // creation number: 1 for the terminal, then 2, 3, ...
+  // The creation number, the else link and the mark share one word: 48 bits
+  // hold every id a run can reach (a composition numbers about 1.5 n^2 nodes
+  // for n equations, which stays below 2^47 far beyond any circuit's size),
+  // and the node stays at 48 bytes, the size that decides how many nodes fit
+  // in the caches.
+  long long node_id : 48;      // creation number: 1 for the terminal, then 2, 3, ...
+  long long else_link : 8;     // +1 or -1
+  long long mark : 8;          // 0 or 1: visit mark of the printers and walks
   int var_id;                  // id of the node's variable; -1 for the terminal
   int number;                  // set by Bdd_incremental_id; 0 at creation
   int ref_count;               // handles and parent nodes pointing here
-  int else_link;               // +1 or -1
-  int mark;                    // 0 or 1: visit mark of the printers and walks
   std::uint32_t visit_stamp;   // private to the manager's memoised walks
+
+  // The largest creation number a node can hold.
+  static constexpr long long max_node_id = (1LL << 47) - 1;
 
   // Builds a node; an internal node (var_id >= 0) given a manager is entered
   // into that manager's unique table. Nodes are normally made by

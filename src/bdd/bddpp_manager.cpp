@@ -64,18 +64,24 @@ bdd_node::bdd_node(bddpp_manager* manager, long long id, long var, int refs, int
       else_node(else_child),
       manager_ptr(manager),
       node_id(id),
+      else_link(elink),
+      mark(0),
       var_id(static_cast<int>(var)),
       number(0),
       ref_count(refs),
-      else_link(elink),
-      mark(0),
       visit_stamp(0) {
+  if (id > max_node_id || id < 0) {
+    // A truncated number would silently give two signals one name.
+    std::cerr << "INTERNAL ERROR: node number " << id << " out of the node's range" << std::endl;
+    fatal_exit(1);
+  }
   if (var_id >= 0 && manager_ptr) manager_ptr->Map_integrate(this);
 }
 
-// Three pointers, the 64-bit id and six 32-bit fields: 56 bytes on 64-bit
-// targets. Growing it costs memory and cache misses on every operation.
-static_assert(sizeof(void*) != 8 || sizeof(bdd_node) <= 56, "bdd_node grew");
+// Three pointers, one word of id, else link and mark, and four 32-bit
+// fields: 48 bytes on 64-bit targets. Growing it costs memory and cache
+// misses on every operation.
+static_assert(sizeof(void*) != 8 || sizeof(bdd_node) <= 48, "bdd_node grew");
 
 long long bdd_node::signature() const {
   return bdd_node_signature(var_id, else_link, then_node, else_node);
