@@ -39,7 +39,7 @@ Bddexpressionwood::Bddexpressionwood(bddpp_manager* m)
     length *= 2;
   }
   exp_table.reset(new Bddexpression*[length]());
-  to_vars.reset(new std::set<int>[length]);
+  to_vars.reset(new int_set[length]);
   late_dates.reset(new int[length]());
 }
 
@@ -66,7 +66,7 @@ void Bddexpressionwood::update_bdd_vars() {
       grown *= 2;
     } while (grown < a);
     std::unique_ptr<Bddexpression*[]> new_table(new Bddexpression*[grown]());
-    std::unique_ptr<std::set<int>[]> new_to_vars(new std::set<int>[grown]);
+    std::unique_ptr<int_set[]> new_to_vars(new int_set[grown]);
     std::unique_ptr<int[]> new_late(new int[grown]());
     for (int i = 0; i < nb_bdd_vars; ++i) {
       new_table[i] = exp_table[i];

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bddpp.h"
+#include "int_set.h"
 
 class Bddexpressionwood;
 
@@ -33,7 +34,7 @@ class Bddexpression {
   std::string exp_def;      // text of an abstract equation's definition
   bdd bdd_exp;              // right member; null when detached
   int weight;               // weight in the critical-path walks; 1 at construction
-  std::set<int> from_vars;  // indexes of the variables `bdd_exp` depends on
+  int_set from_vars;        // indexes of the variables `bdd_exp` depends on
   int early_date;
   int user_type;            // user's tag; the automaton marks next states and outputs
 
@@ -72,11 +73,11 @@ class Bddexpressionwood {
  public:
   int shared_manager;        // 0: the network owns (and releases) its manager
   bddpp_manager* manager;
-  std::set<int> expression_ids;  // indexes of the variables that have an equation
+  int_set expression_ids;    // indexes of the variables that have an equation
   int nb_bdd_vars;           // manager variables the tables cover
   int length;                // allocated length of the tables: a power of two
   std::unique_ptr<Bddexpression*[]> exp_table;  // equation by variable index
-  std::unique_ptr<std::set<int>[]> to_vars;     // users of each variable
+  std::unique_ptr<int_set[]> to_vars;           // users of each variable
   std::unique_ptr<int[]> late_dates;            // late date by variable index
   int nb_level;              // the highest date entered so far
 

@@ -69,7 +69,7 @@ void Bddexpression::setBddExp(bdd e) {
   wood->down_critical_path(a, 0, 0);
   // The upward walks may substitute into this very equation and rewrite its
   // `from_vars`: the dependencies to visit are those of `e`.
-  const std::set<int> deps = from_vars;
+  const int_set deps = from_vars;
   bool first = true;
   for (int d : deps) {
     if (d < 0 || d >= wood->nb_bdd_vars) continue;
@@ -91,7 +91,7 @@ long Bddexpressionwood::down_critical_path(long index, long depth, long weight) 
 
   struct frame {
     int node;
-    std::set<int>::const_iterator next, end;
+    const int *next, *end;
     long length;  // longest chain of users below, in steps
     long heavy;   // heaviest chain of users below
   };
@@ -152,7 +152,7 @@ void Bddexpressionwood::compute_up_lengths(long index) {
   const std::uint64_t epoch = s.up_epoch;
   struct frame {
     int node;
-    std::set<int>::const_iterator next, end;
+    const int *next, *end;
     long length;
     long heavy;  // heaviest chain below, at least 0
   };
@@ -160,7 +160,7 @@ void Bddexpressionwood::compute_up_lengths(long index) {
   auto open = [&](int n) {
     s.up_stamp[n] = epoch;
     s.up_done[n] = 0;
-    const std::set<int>& deps = exp_table[n]->from_vars;
+    const int_set& deps = exp_table[n]->from_vars;
     stack.push_back(frame{n, deps.begin(), deps.end(), 0, 0});
   };
   auto take = [&](frame& f, int d) {
@@ -199,7 +199,7 @@ bool Bddexpressionwood::compute_quiet_cone(long index) {
   const std::uint64_t epoch = s.quiet_epoch;
   if (s.quiet_stamp[index] == epoch) return s.quiet[index];
   struct frame {
-    std::set<int>::const_iterator next, end;
+    const int *next, *end;
   };
   std::vector<frame> stack;
   std::vector<int> open_nodes;
@@ -335,11 +335,11 @@ void Bddexpressionwood::useless_local(long b) {
   if (E->from_vars.count(static_cast<int>(b))) report_self_dependence(b, *E);
   // A stale entry may list E among its own users; substituting into it must
   // not disturb the set being walked.
-  const std::set<int> deps = E->from_vars;
+  const int_set deps = E->from_vars;
   for (int d : deps) {
     const bool tracked = d >= 0 && d < nb_bdd_vars;
     if (tracked) to_vars[d].erase(static_cast<int>(b));
-    std::set<int> users_without_equation;
+    int_set users_without_equation;
     for (int u : to_vars[b]) {
       Bddexpression* U = equation_at(u);
       if (!U) {
