@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <algorithm>
+#include <functional>
 #include <new>
 
 // ---------------------------------------------------------------------------
@@ -365,12 +366,8 @@ void bddpp_manager::Record_definition(long index) {
 // Variables by name
 
 std::uint32_t bdd_name_table::hash_of(const std::string& name) {
-  // FNV-1a, finished with a multiply so the low bits pick the slot well.
-  std::uint64_t h = 0xCBF29CE484222325ull;
-  for (unsigned char c : name) h = (h ^ c) * 0x100000001B3ull;
-  h ^= h >> 32;
-  h *= 0x9E3779B97F4A7C15ull;
-  return static_cast<std::uint32_t>(h >> 32);
+  std::uint64_t h = std::hash<std::string>()(name);
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
 int bdd_name_table::find(const std::string& name, const std::string* names) const {
@@ -442,8 +439,12 @@ bdd_node* bddpp_manager::New_node_var_last(const std::string& name) {
   names[n] = name;
   name_table.insert(n, names);
   // The variable's own node does not count its references to the terminal.
+  // It stays out of the unique table: Find_or_create_bdd_node answers its
+  // identity (both children the terminal, else link -1) from var_nodes
+  // before any lookup, so an entry would only be probed past and rehashed.
   bdd_node* node = new (allocate_node_storage())
-      bdd_node(this, next_node_id, n, 0, -1, one_node, one_node);
+      bdd_node(nullptr, next_node_id, n, 0, -1, one_node, one_node);
+  node->manager_ptr = this;
   var_nodes[n] = node;
   ++next_node_id;
   index_of_id[n] = n;
