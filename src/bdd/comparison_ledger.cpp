@@ -18,7 +18,7 @@ bdd_comparison_ledger::bdd_comparison_ledger(int nb_vars, int block_shift)
       shift_(block_shift > 0 ? block_shift : choose_shift(std::max(1, nb_vars))),
       blocks_(static_cast<int>((static_cast<long long>(size_) + (1LL << shift_) - 1) >> shift_)),
       time_of_(static_cast<std::size_t>(size_), -1),
-      times_in_block_(static_cast<std::size_t>(blocks_)),
+      arrivals_(static_cast<std::size_t>(blocks_)),
       block_count_(static_cast<std::size_t>(blocks_), 0),
       rows_(static_cast<std::size_t>(blocks_) + 1, 0),
       batch_of_(static_cast<std::size_t>(size_), -1) {}
@@ -39,9 +39,9 @@ long long bdd_comparison_ledger::count_below(int time, int index) const {
   for (int t = row << shift_; t < time; ++t) total += order_[t] < block_start;
   // ... and those of `index`'s own block below it, whenever they came.
   if (block < blocks_) {
-    for (int t : times_in_block_[block]) {
-      if (t >= time) break;
-      total += order_[t] < index;
+    for (const arrival& a : arrivals_[block]) {
+      if (a.time >= time) break;
+      total += a.index < index;
     }
   }
   return total;
@@ -85,7 +85,7 @@ void bdd_comparison_ledger::add_equation(int index) {
   time_of_[index] = time;
   order_.push_back(index);
   const int block = index >> shift_;
-  times_in_block_[block].push_back(time);
+  arrivals_[block].push_back({time, index});
   ++block_count_[block];
   if (((time + 1) & ((1 << shift_) - 1)) == 0) {
     // A row for the time just reached: prefix counts over the blocks.
@@ -125,7 +125,7 @@ std::size_t bdd_comparison_ledger::memory_bytes() const {
   bytes += (order_.capacity() + time_of_.capacity() + block_count_.capacity() +
             rows_.capacity() + batch_of_.capacity()) *
            sizeof(int);
-  for (const auto& times : times_in_block_) bytes += sizeof(times) + times.capacity() * sizeof(int);
+  for (const auto& list : arrivals_) bytes += sizeof(list) + list.capacity() * sizeof(arrival);
   bytes += batches_.capacity() * sizeof(batch) + existing_.capacity() * sizeof(long long);
   for (const auto& entry : real_nodes_)
     bytes += sizeof(entry) + 16 + entry.second.capacity() * sizeof(real_node);

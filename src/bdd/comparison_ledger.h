@@ -77,7 +77,11 @@ class bdd_comparison_ledger {
   int blocks_;  // index blocks: ceil(size_ / 2^shift_)
   std::vector<int> order_;    // variable indexes in the order their equations came
   std::vector<int> time_of_;  // by variable index: position in order_, or -1
-  std::vector<std::vector<int>> times_in_block_;  // by index block: times, ascending
+  struct arrival {
+    int time;
+    int index;
+  };
+  std::vector<std::vector<arrival>> arrivals_;  // by index block, in time order
   std::vector<int> block_count_;  // by index block: its equations so far
   std::vector<int> rows_;  // row r (blocks_+1 ints): equations with time < r*2^shift_
                            // and index block < b, for each b
