@@ -24,6 +24,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "int_set.h"
+
 class bddpp_manager;
 class bdd_node;
 class bdd_comparison_ledger;
@@ -176,8 +178,8 @@ class bddpp_manager {
   // 2 absent. Callers size it to nb_vars.
   int Bdd_node_depends_on(bdd_node* f, bdd_node* v);
   int Bdd_depends_on(const bdd& f, const bdd& v);
-  std::set<int> set_of_id_depend_on(const bdd& f);
-  std::set<int> set_of_index_depend_on(const bdd& f);
+  int_set set_of_id_depend_on(const bdd& f);
+  int_set set_of_index_depend_on(const bdd& f);
   void Present_variables(const bdd& f, int* present);
   int exists_common_variables(const bdd& f, const bdd& g);
   int Bdd_is_cube(const bdd& f);

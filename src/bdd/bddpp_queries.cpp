@@ -100,7 +100,7 @@ int bddpp_manager::Bdd_depends_on(const bdd& f, const bdd& v) {
   return Bdd_node_depends_on(f.node_ptr, v.node_ptr);
 }
 
-std::set<int> bddpp_manager::set_of_id_depend_on(const bdd& f) {
+int_set bddpp_manager::set_of_id_depend_on(const bdd& f) {
   if (f.manager_ptr != this) {
     std::cerr << "Warning: call  bddpp_manager::set_of_index_depend_on() with a bad manager"
               << std::endl;
@@ -108,13 +108,15 @@ std::set<int> bddpp_manager::set_of_id_depend_on(const bdd& f) {
   }
   std::vector<int> ids;
   collect_support(f.node_ptr, ids);
-  return std::set<int>(ids.begin(), ids.end());
+  return int_set(ids.begin(), ids.end());
 }
 
-std::set<int> bddpp_manager::set_of_index_depend_on(const bdd& f) {
-  std::set<int> indexes;
-  for (int id : set_of_id_depend_on(f)) indexes.insert(index_of_id[id]);
-  return indexes;
+int_set bddpp_manager::set_of_index_depend_on(const bdd& f) {
+  if (f.manager_ptr != this) return set_of_id_depend_on(f);  // the warning, and nothing
+  std::vector<int> indexes;
+  collect_support(f.node_ptr, indexes);
+  for (int& i : indexes) i = index_of_id[i];
+  return int_set(indexes.begin(), indexes.end());
 }
 
 void bddpp_manager::Present_variables(const bdd& f, int* present) {
@@ -123,8 +125,8 @@ void bddpp_manager::Present_variables(const bdd& f, int* present) {
 }
 
 int bddpp_manager::exists_common_variables(const bdd& f, const bdd& g) {
-  std::set<int> in_f = set_of_id_depend_on(f);
-  std::set<int> in_g = set_of_id_depend_on(g);
+  const int_set in_f = set_of_id_depend_on(f);
+  const int_set in_g = set_of_id_depend_on(g);
   auto a = in_f.begin();
   auto b = in_g.begin();
   while (a != in_f.end() && b != in_g.end()) {

@@ -39,7 +39,7 @@ Bddexpressionwood::Bddexpressionwood(bddpp_manager* m)
     length *= 2;
   }
   exp_table.reset(new Bddexpression*[length]());
-  to_vars.reset(new std::set<int>[length]);
+  to_vars.reset(new int_set[length]);
   late_dates.reset(new int[length]());
 }
 
@@ -66,11 +66,13 @@ void Bddexpressionwood::update_bdd_vars() {
       grown *= 2;
     } while (grown < a);
     std::unique_ptr<Bddexpression*[]> new_table(new Bddexpression*[grown]());
-    std::unique_ptr<std::set<int>[]> new_to_vars(new std::set<int>[grown]);
+    std::unique_ptr<int_set[]> new_to_vars(new int_set[grown]);
     std::unique_ptr<int[]> new_late(new int[grown]());
     for (int i = 0; i < nb_bdd_vars; ++i) {
       new_table[i] = exp_table[i];
-      if (new_table[i]) new_table[i]->internal_build_dependances();
+      // A dependency set that had gone stale comes back from the right
+      // member here, but the users recorded for it do not follow.
+      if (new_table[i] && new_table[i]->recompute_from_vars()) users_faithful_ = false;
       new_to_vars[i] = std::move(to_vars[i]);
       new_late[i] = late_dates[i];
     }
@@ -124,8 +126,16 @@ void Bddexpressionwood::learn_expression(Bddexpression* e) {
     rank_cache_.clear();
   }
   exp_table[a] = e;
-  for (int d : e->from_vars)
-    if (d >= 0 && d < nb_bdd_vars) to_vars[d].insert(static_cast<int>(a));
+  // An equation of another network, or one that reads variables the tables
+  // do not cover yet, would not be found again through the users.
+  if (e->wood != this) users_faithful_ = false;
+  for (int d : e->from_vars) {
+    if (d >= 0 && d < nb_bdd_vars)
+      to_vars[d].insert(static_cast<int>(a));
+    else
+      users_faithful_ = false;
+  }
+  forget_up_from(a);
   nb_level = std::max(nb_level, std::max(e->early_date, late_dates[a]));
 }
 
@@ -201,12 +211,24 @@ Bddexpression::Bddexpression(Bddexpressionwood* wood_, bdd var, bdd expr, long e
 }
 
 void Bddexpression::internal_build_dependances() {
-  if (abstraction != 0) return;
+  if (!recompute_from_vars() || !wood || !wood->manager) return;
+  // Asked quietly: a left member the manager would refuse is in no table.
+  if (is_null(bdd_var) || bdd_var.manager_ref() != wood->manager) return;
+  const long a = wood->manager->Bdd_if_index(bdd_var);
+  if (wood->equation_at(a) == this) wood->forget_up_from(a);
+}
+
+bool Bddexpression::recompute_from_vars() {
+  if (abstraction != 0) return false;
   if (!wood || !wood->manager || is_null(bdd_exp)) {
+    if (from_vars.empty()) return false;
     from_vars.clear();
-    return;
+    return true;
   }
-  from_vars = wood->manager->set_of_index_depend_on(bdd_exp);
+  int_set now = wood->manager->set_of_index_depend_on(bdd_exp);
+  if (now == from_vars) return false;
+  from_vars = std::move(now);
+  return true;
 }
 
 void Bddexpression::build_normal_dependances() {

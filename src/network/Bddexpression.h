@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bddpp.h"
+#include "int_set.h"
 
 class Bddexpressionwood;
 
@@ -33,7 +34,11 @@ class Bddexpression {
   std::string exp_def;      // text of an abstract equation's definition
   bdd bdd_exp;              // right member; null when detached
   int weight;               // weight in the critical-path walks; 1 at construction
-  std::set<int> from_vars;  // indexes of the variables `bdd_exp` depends on
+  // Indexes of the variables `bdd_exp` depends on. The memo of the walks
+  // follows the changes made through the network's operations (entries,
+  // setBddExp, internal_build_dependances); a direct write is seen by the
+  // public walks, which start afresh, but not by setBddExp's.
+  int_set from_vars;
   int early_date;
   int user_type;            // user's tag; the automaton marks next states and outputs
 
@@ -62,6 +67,9 @@ class Bddexpression {
   void put_blif(std::ostream& os, const std::string& prefix);
 
  private:
+  // internal_build_dependances without telling the network; true when
+  // `from_vars` changed.
+  bool recompute_from_vars();
   // put_blif once the network has settled the stem of the node signals.
   void write_blif(std::ostream& os, const std::string& node_prefix);
   friend class Bddexpressionwood;
@@ -72,11 +80,11 @@ class Bddexpressionwood {
  public:
   int shared_manager;        // 0: the network owns (and releases) its manager
   bddpp_manager* manager;
-  std::set<int> expression_ids;  // indexes of the variables that have an equation
+  int_set expression_ids;    // indexes of the variables that have an equation
   int nb_bdd_vars;           // manager variables the tables cover
   int length;                // allocated length of the tables: a power of two
   std::unique_ptr<Bddexpression*[]> exp_table;  // equation by variable index
-  std::unique_ptr<std::set<int>[]> to_vars;     // users of each variable
+  std::unique_ptr<int_set[]> to_vars;           // users of each variable
   std::unique_ptr<int[]> late_dates;            // late date by variable index
   int nb_level;              // the highest date entered so far
 
@@ -129,10 +137,16 @@ class Bddexpressionwood {
   struct walk_memo;
   std::unique_ptr<walk_memo> memo_;        // scratch of the memoised walks
   std::vector<int> rank_cache_;            // expression_ids in order, for exp(n)
+  // Whether `to_vars` still lists, for every variable, all the equations of
+  // the table that read it, so that a change can be followed to everything
+  // above it. Some paths cannot keep that (see where it is cleared); from
+  // then on the walks' memo is rebuilt for every change.
+  bool users_faithful_ = true;
 
   Bddexpression* equation_at(long index) const;
   walk_memo& memo();
-  long up_walk(long index, long depth, long weight, bool keep_lengths);
+  long up_walk(long index, long depth, long weight, bool fresh);
+  void forget_up_from(long index);
   bool up_prunable(long index, long depth);
   void compute_up_lengths(long index);
   bool compute_quiet_cone(long index);

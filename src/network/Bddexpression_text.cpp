@@ -13,7 +13,7 @@ namespace {
 
 bool is_null(const bdd& f) { return f.node() == nullptr; }
 
-void put_set(std::ostream& os, const std::set<int>& s) {
+void put_set(std::ostream& os, const int_set& s) {
   os << "{";
   const char* sep = "";
   for (int i : s) {

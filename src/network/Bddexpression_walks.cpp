@@ -15,8 +15,14 @@
 //   wherever every substitution it would make changes nothing, a sub-walk is
 //   answered from the memoised heaviest chain. Everything else is walked step
 //   by step, in the defined order, so the substitutions happen in the same
-//   sequence and a self-dependence is found on the same variable. The memo is
-//   dropped whenever a substitution changes the network.
+//   sequence and a self-dependence is found on the same variable.
+// - The chain lengths outlive a walk: a merge changes one equation of a
+//   network of hundreds of thousands, and recomputing them all for every
+//   merge made the composition quadratic. A change drops the lengths of the
+//   changed equation and of everything above it (`forget_up_from`). Where
+//   the users lists cannot be trusted to lead there (after a substitution,
+//   and the other cases that clear `users_faithful_`), each change starts
+//   over as before.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -59,6 +65,9 @@ void Bddexpression::setBddExp(bdd e) {
   // A left member outside the tables (an equation the network refused) has
   // no place in the dependency relation: only its right member changes.
   const bool in_tables = a >= 0 && a < wood->nb_bdd_vars;
+  // An equation displaced from the table takes its variable out of users
+  // lists where the equation now in the table still belongs.
+  if (in_tables && wood->exp_table[a] != this) wood->users_faithful_ = false;
   if (in_tables)
     for (int d : from_vars)
       if (d >= 0 && d < wood->nb_bdd_vars) wood->to_vars[d].erase(static_cast<int>(a));
@@ -69,14 +78,16 @@ void Bddexpression::setBddExp(bdd e) {
   wood->down_critical_path(a, 0, 0);
   // The upward walks may substitute into this very equation and rewrite its
   // `from_vars`: the dependencies to visit are those of `e`.
-  const std::set<int> deps = from_vars;
+  const int_set deps = from_vars;
   bool first = true;
   for (int d : deps) {
     if (d < 0 || d >= wood->nb_bdd_vars) continue;
     wood->to_vars[d].insert(static_cast<int>(a));
-    // Between two of these walks only `to_vars` changed, which the memoised
-    // chain lengths do not read.
-    wood->up_walk(a, 0, 1, !first);
+    // The chain lengths were kept up to date by every change so far (this
+    // one included, through build_normal_dependances), unless the users
+    // lists can no longer lead to what a change affects. Between two of
+    // these walks only `to_vars` changed, which the lengths do not read.
+    wood->up_walk(a, 0, 1, first && !wood->users_faithful_);
     first = false;
   }
 }
@@ -91,7 +102,7 @@ long Bddexpressionwood::down_critical_path(long index, long depth, long weight) 
 
   struct frame {
     int node;
-    std::set<int>::const_iterator next, end;
+    const int *next, *end;
     long length;  // longest chain of users below, in steps
     long heavy;   // heaviest chain of users below
   };
@@ -152,7 +163,7 @@ void Bddexpressionwood::compute_up_lengths(long index) {
   const std::uint64_t epoch = s.up_epoch;
   struct frame {
     int node;
-    std::set<int>::const_iterator next, end;
+    const int *next, *end;
     long length;
     long heavy;  // heaviest chain below, at least 0
   };
@@ -160,7 +171,7 @@ void Bddexpressionwood::compute_up_lengths(long index) {
   auto open = [&](int n) {
     s.up_stamp[n] = epoch;
     s.up_done[n] = 0;
-    const std::set<int>& deps = exp_table[n]->from_vars;
+    const int_set& deps = exp_table[n]->from_vars;
     stack.push_back(frame{n, deps.begin(), deps.end(), 0, 0});
   };
   auto take = [&](frame& f, int d) {
@@ -199,7 +210,7 @@ bool Bddexpressionwood::compute_quiet_cone(long index) {
   const std::uint64_t epoch = s.quiet_epoch;
   if (s.quiet_stamp[index] == epoch) return s.quiet[index];
   struct frame {
-    std::set<int>::const_iterator next, end;
+    const int *next, *end;
   };
   std::vector<frame> stack;
   std::vector<int> open_nodes;
@@ -245,13 +256,42 @@ bool Bddexpressionwood::up_prunable(long index, long depth) {
   return compute_quiet_cone(index);
 }
 
+// Called from outside, after changes the network may not have seen (weights
+// written directly): nothing memoised is trusted.
 long Bddexpressionwood::up_critical_path(long index, long depth, long weight) {
-  return up_walk(index, depth, weight, false);
+  return up_walk(index, depth, weight, true);
 }
 
-long Bddexpressionwood::up_walk(long start, long depth0, long weight0, bool keep_lengths) {
+// The chain lengths from an equation depend on the equations below it. A
+// change at `index` is followed up through the users to everything that may
+// have counted it. An equation whose lengths are not valid has no valid
+// equation above it (lengths are only ever computed after those below), so
+// the walk stops there and each entry is dropped at most once per
+// computation.
+void Bddexpressionwood::forget_up_from(long index) {
+  if (!memo_ || index < 0 || index >= nb_bdd_vars) return;
   walk_memo& s = memo();
-  if (!keep_lengths) ++s.up_epoch;
+  if (!users_faithful_) {
+    s.forget();
+    return;
+  }
+  auto valid = [&](int n) { return s.up_stamp[n] == s.up_epoch && s.up_done[n]; };
+  // The changed entry itself may have had no equation, hence no lengths,
+  // while its users counted it as an input.
+  s.up_stamp[index] = 0;
+  std::vector<int> todo(to_vars[index].begin(), to_vars[index].end());
+  while (!todo.empty()) {
+    const int n = todo.back();
+    todo.pop_back();
+    if (n < 0 || n >= nb_bdd_vars || !exp_table[n] || !valid(n)) continue;
+    s.up_stamp[n] = 0;
+    todo.insert(todo.end(), to_vars[n].begin(), to_vars[n].end());
+  }
+}
+
+long Bddexpressionwood::up_walk(long start, long depth0, long weight0, bool fresh) {
+  walk_memo& s = memo();
+  if (fresh) ++s.up_epoch;
   ++s.quiet_epoch;
 
   // Past the depth limit the substitutions normally reach a self-dependence
@@ -330,16 +370,20 @@ long Bddexpressionwood::up_walk(long start, long depth0, long weight0, bool keep
 void Bddexpressionwood::useless_local(long b) {
   Bddexpression* E = equation_at(b);
   if (!E || to_vars[b].empty() || E->from_vars.empty()) return;
+  // The users' new dependencies are not removed from where they stop
+  // applying, and b leaves its dependencies' users while still reading
+  // them: the users lists no longer lead to all that a change affects.
+  users_faithful_ = false;
   if (memo_) memo_->forget();
   E->internal_build_dependances();
   if (E->from_vars.count(static_cast<int>(b))) report_self_dependence(b, *E);
   // A stale entry may list E among its own users; substituting into it must
   // not disturb the set being walked.
-  const std::set<int> deps = E->from_vars;
+  const int_set deps = E->from_vars;
   for (int d : deps) {
     const bool tracked = d >= 0 && d < nb_bdd_vars;
     if (tracked) to_vars[d].erase(static_cast<int>(b));
-    std::set<int> users_without_equation;
+    int_set users_without_equation;
     for (int u : to_vars[b]) {
       Bddexpression* U = equation_at(u);
       if (!U) {

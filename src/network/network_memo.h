@@ -10,13 +10,16 @@
 #include "Bddexpression.h"
 
 // Results are valid for one epoch: an entry counts only when its stamp
-// equals the current epoch, so starting a walk (or changing the network
-// during one) costs one increment instead of clearing the tables.
+// equals the current epoch, so forgetting everything costs one increment
+// instead of clearing the tables. The upward lengths are also dropped one
+// by one (stamp 0) when the network changes below them.
 struct Bddexpressionwood::walk_memo {
   static constexpr long unbounded = LONG_MAX;  // a signal cycle is reachable
 
   // Upward walk: longest chain (in dependency steps) and heaviest chain
-  // weight from each equation, for the network as it stands in `up_epoch`.
+  // weight from each equation. The heaviest weights only give the walks'
+  // results, which setBddExp drops; weights written directly are seen by
+  // the next up_critical_path, which starts a new epoch.
   std::uint64_t up_epoch = 1;  // stamps start at 0: nothing valid yet
   std::vector<std::uint64_t> up_stamp;
   std::vector<char> up_done;
@@ -51,7 +54,8 @@ struct Bddexpressionwood::walk_memo {
     down_heavy.resize(n, 0);
   }
 
-  // The network changed: nothing computed so far holds.
+  // The network changed in a way the users lists cannot follow: nothing
+  // computed so far holds.
   void forget() {
     ++up_epoch;
     ++quiet_epoch;
