@@ -72,7 +72,7 @@ void Bddexpressionwood::update_bdd_vars() {
       new_table[i] = exp_table[i];
       // A dependency set that had gone stale comes back from the right
       // member here, but the users recorded for it do not follow.
-      if (new_table[i] && new_table[i]->recompute_from_vars()) users_faithful_ = false;
+      if (new_table[i] && new_table[i]->recompute_from_vars()) stop_trusting_users();
       new_to_vars[i] = std::move(to_vars[i]);
       new_late[i] = late_dates[i];
     }
@@ -87,6 +87,13 @@ void Bddexpressionwood::update_bdd_vars() {
     late_dates[i] = 0;
   }
   nb_bdd_vars = a;
+}
+
+bool Bddexpressionwood::holds(const Bddexpression* e) const {
+  // Asked quietly: a left member the manager would refuse is in no table.
+  if (!manager || e->bdd_var.node() == nullptr || e->bdd_var.manager_ref() != manager)
+    return false;
+  return equation_at(manager->Bdd_if_index(e->bdd_var)) == e;
 }
 
 void Bddexpressionwood::learn_expression(Bddexpression* e) {
@@ -120,7 +127,10 @@ void Bddexpressionwood::learn_expression(Bddexpression* e) {
   if (exp_table[a] == e) return;
   if (Bddexpression* old = exp_table[a]) {
     for (int d : old->from_vars)
-      if (d >= 0 && d < nb_bdd_vars) to_vars[d].erase(static_cast<int>(a));
+      if (d >= 0 && d < nb_bdd_vars) {
+        to_vars[d].erase(static_cast<int>(a));
+        forget_down_from(d);
+      }
   } else {
     expression_ids.insert(static_cast<int>(a));
     rank_cache_.clear();
@@ -128,12 +138,14 @@ void Bddexpressionwood::learn_expression(Bddexpression* e) {
   exp_table[a] = e;
   // An equation of another network, or one that reads variables the tables
   // do not cover yet, would not be found again through the users.
-  if (e->wood != this) users_faithful_ = false;
+  if (e->wood != this) stop_trusting_users();
   for (int d : e->from_vars) {
-    if (d >= 0 && d < nb_bdd_vars)
+    if (d >= 0 && d < nb_bdd_vars) {
       to_vars[d].insert(static_cast<int>(a));
-    else
-      users_faithful_ = false;
+      forget_down_from(d);
+    } else {
+      stop_trusting_users();
+    }
   }
   forget_up_from(a);
   nb_level = std::max(nb_level, std::max(e->early_date, late_dates[a]));
@@ -210,12 +222,10 @@ Bddexpression::Bddexpression(Bddexpressionwood* wood_, bdd var, bdd expr, long e
   }
 }
 
+// Called on an equation of the table, this changes its dependencies without
+// the users lists following (setBddExp does both).
 void Bddexpression::internal_build_dependances() {
-  if (!recompute_from_vars() || !wood || !wood->manager) return;
-  // Asked quietly: a left member the manager would refuse is in no table.
-  if (is_null(bdd_var) || bdd_var.manager_ref() != wood->manager) return;
-  const long a = wood->manager->Bdd_if_index(bdd_var);
-  if (wood->equation_at(a) == this) wood->forget_up_from(a);
+  if (recompute_from_vars() && wood && wood->holds(this)) wood->stop_trusting_users();
 }
 
 bool Bddexpression::recompute_from_vars() {

@@ -137,16 +137,21 @@ class Bddexpressionwood {
   struct walk_memo;
   std::unique_ptr<walk_memo> memo_;        // scratch of the memoised walks
   std::vector<int> rank_cache_;            // expression_ids in order, for exp(n)
-  // Whether `to_vars` still lists, for every variable, all the equations of
-  // the table that read it, so that a change can be followed to everything
-  // above it. Some paths cannot keep that (see where it is cleared); from
-  // then on the walks' memo is rebuilt for every change.
+  // Whether `to_vars` lists, for every variable, exactly the equations of
+  // the table that read it, so that a change can be followed through it and
+  // through `from_vars` to everything it affects. Some paths cannot keep
+  // that (see where it is cleared); from then on the walks' memo is rebuilt
+  // for every change.
   bool users_faithful_ = true;
 
   Bddexpression* equation_at(long index) const;
   walk_memo& memo();
   long up_walk(long index, long depth, long weight, bool fresh);
+  long down_walk(long index, long depth, long weight, bool fresh);
   void forget_up_from(long index);
+  void forget_down_from(long index);
+  void stop_trusting_users();
+  bool holds(const Bddexpression* e) const;
   bool up_prunable(long index, long depth);
   void compute_up_lengths(long index);
   bool compute_quiet_cone(long index);

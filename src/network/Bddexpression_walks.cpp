@@ -65,17 +65,22 @@ void Bddexpression::setBddExp(bdd e) {
   // A left member outside the tables (an equation the network refused) has
   // no place in the dependency relation: only its right member changes.
   const bool in_tables = a >= 0 && a < wood->nb_bdd_vars;
+  const bool held = in_tables && wood->exp_table[a] == this;
   // An equation displaced from the table takes its variable out of users
   // lists where the equation now in the table still belongs.
-  if (in_tables && wood->exp_table[a] != this) wood->users_faithful_ = false;
+  if (in_tables && !held) wood->stop_trusting_users();
   if (in_tables)
     for (int d : from_vars)
-      if (d >= 0 && d < wood->nb_bdd_vars) wood->to_vars[d].erase(static_cast<int>(a));
+      if (d >= 0 && d < wood->nb_bdd_vars) {
+        wood->to_vars[d].erase(static_cast<int>(a));
+        wood->forget_down_from(d);
+      }
   bdd_exp = e;
   abstraction = 0;
-  build_normal_dependances();
+  wood->update_bdd_vars();
+  if (recompute_from_vars() && held) wood->forget_up_from(a);
   if (!in_tables) return;
-  wood->down_critical_path(a, 0, 0);
+  wood->down_walk(a, 0, 0, !wood->users_faithful_);
   // The upward walks may substitute into this very equation and rewrite its
   // `from_vars`: the dependencies to visit are those of `e`.
   const int_set deps = from_vars;
@@ -83,10 +88,11 @@ void Bddexpression::setBddExp(bdd e) {
   for (int d : deps) {
     if (d < 0 || d >= wood->nb_bdd_vars) continue;
     wood->to_vars[d].insert(static_cast<int>(a));
+    wood->forget_down_from(d);
     // The chain lengths were kept up to date by every change so far (this
-    // one included, through build_normal_dependances), unless the users
-    // lists can no longer lead to what a change affects. Between two of
-    // these walks only `to_vars` changed, which the lengths do not read.
+    // one included), unless the users lists can no longer lead to what a
+    // change affects. Between two of these walks only `to_vars` changed,
+    // which the upward lengths do not read.
     wood->up_walk(a, 0, 1, first && !wood->users_faithful_);
     first = false;
   }
@@ -95,10 +101,45 @@ void Bddexpression::setBddExp(bdd e) {
 // ---------------------------------------------------------------------------
 // Downward walk
 
+// Called from outside, after changes the network may not have seen (weights
+// or users written directly): nothing memoised is trusted.
 long Bddexpressionwood::down_critical_path(long index, long depth, long weight) {
+  return down_walk(index, depth, weight, true);
+}
+
+// The chain of users below an equation depends on the users lists of
+// everything below it. A change to the users of `index` is followed down
+// through the dependencies (under `users_faithful_`, whoever lists a
+// variable as a user is read by it), stopping at entries already dropped:
+// lengths are only computed after those of the users.
+void Bddexpressionwood::forget_down_from(long index) {
+  // Without trustworthy users lists every walk starts afresh anyway.
+  if (!memo_ || !users_faithful_ || index < 0 || index >= nb_bdd_vars) return;
+  walk_memo& s = memo();
+  auto valid = [&](int n) { return s.down_stamp[n] == s.down_epoch && s.down_done[n]; };
+  s.down_stamp[index] = 0;
+  std::vector<int> todo;
+  if (const Bddexpression* e = exp_table[index]) todo.assign(e->from_vars.begin(), e->from_vars.end());
+  while (!todo.empty()) {
+    const int n = todo.back();
+    todo.pop_back();
+    if (n < 0 || n >= nb_bdd_vars || !valid(n)) continue;
+    s.down_stamp[n] = 0;
+    if (const Bddexpression* e = exp_table[n])
+      todo.insert(todo.end(), e->from_vars.begin(), e->from_vars.end());
+  }
+}
+
+void Bddexpressionwood::stop_trusting_users() {
+  users_faithful_ = false;
+  if (memo_) memo_->forget();
+}
+
+long Bddexpressionwood::down_walk(long index, long depth, long weight, bool fresh) {
   if (index < 0 || index >= nb_bdd_vars) return weight;
   walk_memo& s = memo();
-  const std::uint64_t epoch = ++s.down_epoch;
+  if (fresh) ++s.down_epoch;
+  const std::uint64_t epoch = s.down_epoch;
 
   struct frame {
     int node;
@@ -117,7 +158,7 @@ long Bddexpressionwood::down_critical_path(long index, long depth, long weight) 
     f.heavy = std::max(f.heavy, exp_table[u]->weight + s.down_heavy[u]);
   };
 
-  open(static_cast<int>(index));
+  if (s.down_stamp[index] != epoch || !s.down_done[index]) open(static_cast<int>(index));
   while (!stack.empty()) {
     frame& f = stack.back();
     if (f.next != f.end) {
@@ -269,12 +310,9 @@ long Bddexpressionwood::up_critical_path(long index, long depth, long weight) {
 // the walk stops there and each entry is dropped at most once per
 // computation.
 void Bddexpressionwood::forget_up_from(long index) {
-  if (!memo_ || index < 0 || index >= nb_bdd_vars) return;
+  // Without trustworthy users lists every walk starts afresh anyway.
+  if (!memo_ || !users_faithful_ || index < 0 || index >= nb_bdd_vars) return;
   walk_memo& s = memo();
-  if (!users_faithful_) {
-    s.forget();
-    return;
-  }
   auto valid = [&](int n) { return s.up_stamp[n] == s.up_epoch && s.up_done[n]; };
   // The changed entry itself may have had no equation, hence no lengths,
   // while its users counted it as an input.
@@ -373,8 +411,7 @@ void Bddexpressionwood::useless_local(long b) {
   // The users' new dependencies are not removed from where they stop
   // applying, and b leaves its dependencies' users while still reading
   // them: the users lists no longer lead to all that a change affects.
-  users_faithful_ = false;
-  if (memo_) memo_->forget();
+  stop_trusting_users();
   E->internal_build_dependances();
   if (E->from_vars.count(static_cast<int>(b))) report_self_dependence(b, *E);
   // A stale entry may list E among its own users; substituting into it must

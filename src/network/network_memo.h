@@ -33,7 +33,8 @@ struct Bddexpressionwood::walk_memo {
   std::vector<std::uint64_t> quiet_stamp;
   std::vector<char> quiet;
 
-  // Downward walk: same as the upward lengths, along the users.
+  // Downward walk: same as the upward lengths, along the users; dropped one
+  // by one when a users list changes below them.
   std::uint64_t down_epoch = 1;  // stamps start at 0: nothing valid yet
   std::vector<std::uint64_t> down_stamp;
   std::vector<char> down_done;
@@ -59,6 +60,7 @@ struct Bddexpressionwood::walk_memo {
   void forget() {
     ++up_epoch;
     ++quiet_epoch;
+    ++down_epoch;
   }
 };
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <iostream>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -291,6 +292,25 @@ TEST(NetworkCycleDeathTest, CycleThroughStackedDiamondsEndsAtOnce) {
       testing::ExitedWithCode(1), "ERROR: detected self-dependance about variable : ");
 }
 
+// A change to an equation no longer in the table takes its variable out of
+// the users of d while the equation in the table still reads d. A cycle
+// closed at d later must still be found through a, whose chain was walked
+// before.
+TEST(NetworkCycleDeathTest, CycleClosedBelowADisplacedEquationIsFound) {
+  EXPECT_EXIT(
+      {
+        small_net n({"x", "d", "a", "top"});
+        Bddexpression* d = n.eq("d", n.v("x"));
+        Bddexpression* displaced = n.eq("a", n.v("d"));
+        Bddexpression* top = n.eq("top", n.v("a"));
+        n.eq("a", n.v("d"));
+        top->setBddExp(n.AND(n.v("a"), n.v("x")));
+        displaced->setBddExp(n.v("x"));
+        d->setBddExp(n.v("a"));
+      },
+      testing::ExitedWithCode(1), "ERROR: detected self-dependance about variable : ");
+}
+
 TEST(NetworkCycleDeathTest, SubstitutionOnItsOwnReportsASelfDependentSignal) {
   EXPECT_EXIT(
       {
@@ -407,6 +427,90 @@ TEST(NetworkWalksProperty, MemoisedWalksBehaveLikeWalkingEveryPath) {
   // The sample must exercise both outcomes.
   EXPECT_GT(compared_cycles, 20);
   EXPECT_GT(compared_ends, 20);
+  std::cout << "compared " << compared_cycles << " self-dependences, " << compared_ends
+            << " normal ends; " << skipped << " cases the path walk does not finish\n";
+}
+
+// One network through a random sequence of entries, changes, table growth
+// and changes to displaced equations: what the walks remember from one
+// change to the next must not hide what a later change makes reachable
+// (a cycle closed far below an equation walked before, typically).
+TEST(NetworkWalksProperty, ChangeSequencesOnOneNetworkBehaveLikeWalkingEveryPath) {
+  int compared_cycles = 0, compared_ends = 0, skipped = 0;
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    auto run = [&](bool reference) {
+      return in_child([&] {
+        std::mt19937 rng(seed);
+        const int first_vars = 4 + static_cast<int>(rng() % 6);
+        std::vector<std::string> names;
+        for (int i = 0; i < first_vars; ++i) names.push_back("v" + std::to_string(i));
+        small_net n(names);
+        path_walks ref{n.w};
+        std::vector<Bddexpression*> displaced;
+        // Acyclic to begin with, so that the walks have a large memo.
+        for (int i = 1; i < first_vars; ++i) {
+          if (rng() % 4 == 0) continue;
+          bdd f = n.m->Bdd_var_by_index(rng() % i);
+          if (rng() % 2) f = n.OR(f, n.m->Bdd_var_by_index(rng() % i));
+          n.eq(names[i], f);
+        }
+        const int steps = 4 + static_cast<int>(rng() % 12);
+        for (int k = 0; k < steps; ++k) {
+          const int nb = n.w->Nb_bdd_vars();
+          const int what = static_cast<int>(rng() % 10);
+          if (what < 5) {
+            // A change; now and then one that can only close a cycle.
+            const int target = static_cast<int>(rng() % nb);
+            Bddexpression* e = n.w->Exp_table()[target];
+            if (!e) continue;
+            bdd f = random_function(n, rng, nb, true);
+            if (rng() % 3 == 0) f = n.AND(f, n.m->Bdd_var_by_index(nb - 1 - target % 2));
+            if (reference)
+              ref.set_exp(e, f);
+            else
+              e->setBddExp(f);
+          } else if (what < 8) {
+            // An entry, in an empty place or over an equation.
+            const int target = 1 + static_cast<int>(rng() % (nb - 1));
+            if (Bddexpression* old = n.w->Exp_table()[target]) displaced.push_back(old);
+            new Bddexpression(n.m->Name_var_by_index(target), n.w, n.m->Bdd_var_by_index(target),
+                              random_function(n, rng, nb, true), 0, 0);
+          } else if (what < 9) {
+            const std::string name = "g" + std::to_string(k);
+            n.w->New_var_last(name);
+            names.push_back(name);
+            const int fresh = n.w->Nb_bdd_vars() - 1;
+            new Bddexpression(name, n.w, n.m->Bdd_var_by_index(fresh),
+                              n.m->Bdd_var_by_index(rng() % fresh), 0, 0);
+          } else if (!displaced.empty()) {
+            Bddexpression* e = displaced[rng() % displaced.size()];
+            bdd f = random_function(n, rng, nb, false);
+            if (reference)
+              ref.set_exp(e, f);
+            else
+              e->setBddExp(f);
+          }
+        }
+        std::cerr << *n.w;
+      });
+    };
+    const outcome expected = run(true);
+    if (expected.status == did_not_end) {
+      ++skipped;
+      continue;
+    }
+    const outcome got = run(false);
+    ASSERT_EQ(expected.status, got.status) << "seed " << seed << "\n" << expected.err << "\n----\n"
+                                           << got.err;
+    // Equations are allocated at different places in the two runs.
+    const std::regex address("0x[0-9a-f]+");
+    ASSERT_EQ(std::regex_replace(one_warning_per_run(expected.err), address, "A"),
+              std::regex_replace(one_warning_per_run(got.err), address, "A"))
+        << "seed " << seed;
+    (expected.status == 1 ? compared_cycles : compared_ends)++;
+  }
+  EXPECT_GT(compared_cycles, 30);
+  EXPECT_GT(compared_ends, 30);
   std::cout << "compared " << compared_cycles << " self-dependences, " << compared_ends
             << " normal ends; " << skipped << " cases the path walk does not finish\n";
 }
