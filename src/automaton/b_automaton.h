@@ -20,6 +20,7 @@
 #ifndef FSMFUSE_AUTOMATON_B_AUTOMATON_H
 #define FSMFUSE_AUTOMATON_B_AUTOMATON_H
 
+#include <cstdint>
 #include <list>
 #include <ostream>
 #include <set>
@@ -125,10 +126,23 @@ class b_automaton_connector {
 // cache never changes which nodes exist nor their numbering.
 class bdd_isomorphe_cache {
  public:
-  struct edge_hash {
-    std::size_t operator()(const std::pair<const bdd_node*, int>& e) const;
+  // Edges are keyed as the node's address with bit 0 set for a complemented
+  // link; 0 is never a key nor a value.
+  // The translation stored for the source edge `key`, or 0.
+  std::uintptr_t find(std::uintptr_t key) const;
+  void insert(std::uintptr_t key, std::uintptr_t value);
+  std::size_t size() const { return used_; }
+
+ private:
+  // Open addressing with linear probing: two words per entry, no node
+  // allocation per entry and no reference counting of the stored results
+  // (nodes are never freed while their manager lives).
+  struct slot {
+    std::uintptr_t key, value;
   };
-  std::unordered_map<std::pair<const bdd_node*, int>, bdd, edge_hash> done;
+  std::vector<slot> slots_;
+  std::size_t used_ = 0;
+  void grow();
 };
 
 // ---------------------------------------------------------------------------
