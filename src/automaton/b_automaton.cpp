@@ -21,9 +21,41 @@ b_automaton_connector& b_automaton_connector::operator=(const b_automaton_connec
   return *this;
 }
 
-std::size_t bdd_isomorphe_cache::edge_hash::operator()(
-    const std::pair<const bdd_node*, int>& e) const {
-  return std::hash<const void*>()(e.first) * 2 + (e.second > 0 ? 1 : 0);
+namespace {
+inline std::size_t edge_slot(std::uintptr_t key, std::size_t mask) {
+  std::uint64_t h = static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(h >> 20) & mask;
+}
+}  // namespace
+
+std::uintptr_t bdd_isomorphe_cache::find(std::uintptr_t key) const {
+  if (slots_.empty()) return 0;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = edge_slot(key, mask);; i = (i + 1) & mask) {
+    if (slots_[i].key == key) return slots_[i].value;
+    if (slots_[i].key == 0) return 0;
+  }
+}
+
+void bdd_isomorphe_cache::insert(std::uintptr_t key, std::uintptr_t value) {
+  if ((used_ + 1) * 4 > slots_.size() * 3) grow();
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = edge_slot(key, mask);
+  while (slots_[i].key != 0 && slots_[i].key != key) i = (i + 1) & mask;
+  if (slots_[i].key == 0) ++used_;
+  slots_[i] = slot{key, value};
+}
+
+void bdd_isomorphe_cache::grow() {
+  std::vector<slot> old(slots_.empty() ? 1024 : slots_.size() * 2, slot{0, 0});
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const slot& s : old) {
+    if (!s.key) continue;
+    std::size_t i = edge_slot(s.key, mask);
+    while (slots_[i].key != 0) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
 }
 
 b_automaton::b_automaton(b_autom_dec* declarations, const int* initial_values, bdd assertion,

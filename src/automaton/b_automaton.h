@@ -20,12 +20,15 @@
 #ifndef FSMFUSE_AUTOMATON_B_AUTOMATON_H
 #define FSMFUSE_AUTOMATON_B_AUTOMATON_H
 
+#include <cstdint>
 #include <list>
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "Bddexpression.h"
 #include "bddpp.h"
@@ -61,6 +64,12 @@ class b_autom_dec {
   b_autom_dec(const std::list<std::string>& states, const std::list<std::string>& next_states,
               const std::set<std::string>& inputs, const std::set<std::string>& outputs,
               const std::set<std::string>& locals);
+  // The same, taking the names over: `inputs`, `outputs` and `locals` must be
+  // sorted byte-wise and free of repeats, as ordered sets give them.
+  struct sorted_names {};
+  b_autom_dec(sorted_names, std::vector<std::string>&& states, std::vector<std::string>&& next_states,
+              std::vector<std::string>&& inputs, std::vector<std::string>&& outputs,
+              std::vector<std::string>&& locals);
   // A run never releases its models; this is for callers that do (tests).
   // Releases the name arrays and the network with its manager, which the
   // automata built from these declarations share: release those first.
@@ -75,9 +84,20 @@ class b_autom_dec {
   // also denotes an output; -1 for an unknown name.
   long ident_associe(const std::string& name);
 
+  // The entries of one of the model's signal names: the variable that keeps
+  // the name (the one the reader's covers address) and the first entry
+  // declared for it, which is its state position when the signal is a latch
+  // output (first < S).
+  struct signal_entries {
+    long variable;
+    long first;
+  };
+  // Null when no entry of these declarations bears `name` as its BLIF name.
+  const signal_entries* signal_of(std::string_view name) const;
+
  private:
-  // Latch output name -> its first position in the state block.
-  std::unordered_map<std::string, int> state_position_;
+  // Every BLIF name, keyed by a view of the name array entry that keeps it.
+  std::unordered_map<std::string_view, signal_entries> signals_;
 };
 
 // ---------------------------------------------------------------------------
@@ -106,10 +126,23 @@ class b_automaton_connector {
 // cache never changes which nodes exist nor their numbering.
 class bdd_isomorphe_cache {
  public:
-  struct edge_hash {
-    std::size_t operator()(const std::pair<const bdd_node*, int>& e) const;
+  // Edges are keyed as the node's address with bit 0 set for a complemented
+  // link; 0 is never a key nor a value.
+  // The translation stored for the source edge `key`, or 0.
+  std::uintptr_t find(std::uintptr_t key) const;
+  void insert(std::uintptr_t key, std::uintptr_t value);
+  std::size_t size() const { return used_; }
+
+ private:
+  // Open addressing with linear probing: two words per entry, no node
+  // allocation per entry and no reference counting of the stored results
+  // (nodes are never freed while their manager lives).
+  struct slot {
+    std::uintptr_t key, value;
   };
-  std::unordered_map<std::pair<const bdd_node*, int>, bdd, edge_hash> done;
+  std::vector<slot> slots_;
+  std::size_t used_ = 0;
+  void grow();
 };
 
 // ---------------------------------------------------------------------------

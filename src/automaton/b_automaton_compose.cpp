@@ -16,26 +16,56 @@ std::string* to_array(const std::vector<std::string>& names) {
   return array;
 }
 
-bdd isomorphe_rec(bddpp_manager* source, bddpp_manager* target, const bdd& f, const int* map,
-                  bdd_isomorphe_cache& cache) {
-  if (!f.manager_ptr || !f.node_ptr) return bdd();
-  if (source->Bdd_is_tautology(f, 0)) return target->Bdd_zero();
-  if (source->Bdd_is_tautology(f, 1)) return target->Bdd_one();
-  const std::pair<const bdd_node*, int> key(f.node_ptr, f.link);
-  auto found = cache.done.find(key);
-  if (found != cache.done.end()) return found->second;
+inline std::uintptr_t edge_key(int link, const bdd_node* n) {
+  return reinterpret_cast<std::uintptr_t>(n) | (link < 0 ? 1u : 0u);
+}
 
-  const long v = source->Bdd_if_index(source->Bdd_if(f));
-  // Each step on its own line: the order in which the target creates its
+// Works on signed edges rather than handles: a translation visits every
+// node of the part, and handles would count references at each step.
+// Returns the target edge as (node, link); the node is null only when an
+// out-of-range map entry made the target's operations report an error.
+bdd_node* isomorphe_rec(bddpp_manager* source, bddpp_manager* target, int link, bdd_node* f,
+                        const int* map, bdd_isomorphe_cache& cache, int& out_link) {
+  if (f == source->one_node) {
+    out_link = link;
+    return target->one_node;
+  }
+  const std::uintptr_t key = edge_key(link, f);
+  if (const std::uintptr_t found = cache.find(key)) {
+    out_link = (found & 1u) ? -1 : 1;
+    return reinterpret_cast<bdd_node*>(found & ~std::uintptr_t(1));
+  }
+  const long v = source->index_of_id[f->var_id];
+  // Each step in this order: the order in which the target creates its
   // nodes numbers them, and those numbers reach the output.
-  const bdd t = isomorphe_rec(source, target, source->Bdd_then(f), map, cache);
-  const bdd e = isomorphe_rec(source, target, source->Bdd_else(f), map, cache);
-  const bdd x = target->Bdd_var_by_index(map[v]);
-  const bdd not_x = target->Bdd_not(x);
-  const bdd low = target->Bdd_and(not_x, e);
-  const bdd high = target->Bdd_and(x, t);
-  const bdd result = target->Bdd_or(low, high);
-  cache.done.emplace(key, result);
+  int t_link = 1, e_link = 1;
+  bdd_node* t = isomorphe_rec(source, target, link, f->then_node, map, cache, t_link);
+  bdd_node* e =
+      isomorphe_rec(source, target, link * f->else_link, f->else_node, map, cache, e_link);
+  const long x_index = map[v];
+  bdd_node* result;
+  int result_link = 1;
+  if (x_index >= 0 && x_index < target->nb_vars && t && e) {
+    bdd_node* x = target->var_nodes[target->id_of_index[x_index]];
+    int low_link = 1, high_link = 1;
+    bdd_node* low = target->Bdd_and(-1, x, e_link, e, low_link);
+    bdd_node* high = target->Bdd_and(1, x, t_link, t, high_link);
+    result = target->Bdd_or(low_link, low, high_link, high, result_link);
+  } else {
+    // A map entry outside the target's variables: the handle operations
+    // report it as they always have.
+    const bdd te = t ? bdd(target, t_link, t) : bdd();
+    const bdd ee = e ? bdd(target, e_link, e) : bdd();
+    const bdd x = target->Bdd_var_by_index(x_index);
+    const bdd not_x = target->Bdd_not(x);
+    const bdd low = target->Bdd_and(not_x, ee);
+    const bdd high = target->Bdd_and(x, te);
+    const bdd r = target->Bdd_or(low, high);
+    result = r.node_ptr;
+    result_link = r.link;
+  }
+  if (result) cache.insert(key, edge_key(result_link, result));
+  out_link = result_link;
   return result;
 }
 
@@ -53,7 +83,10 @@ bdd b_automaton::bdd_isomorphe(bddpp_manager* target, const bdd& f, const int* m
                                bdd_isomorphe_cache* cache) const {
   if (!f.manager_ptr || !f.node_ptr) return bdd();
   bdd_isomorphe_cache local;
-  return isomorphe_rec(f.manager_ptr, target, f, map, cache ? *cache : local);
+  int link = 1;
+  bdd_node* n =
+      isomorphe_rec(f.manager_ptr, target, f.link, f.node_ptr, map, cache ? *cache : local, link);
+  return n ? bdd(target, link, n) : bdd();
 }
 
 b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* prefixes, int c,

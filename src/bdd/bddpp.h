@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bdd_table.h"
 #include "int_set.h"
 
 class bddpp_manager;
@@ -65,13 +66,21 @@ class bdd_node {
   bdd_node* then_node;         // null for the terminal
   bdd_node* else_node;         // null for the terminal
   bddpp_manager* manager_ptr;  // the manager that created the node
-  long long node_id;           // creation number: 1 for the terminal, then 2, 3, ...
+  // The creation number, the else link and the mark share one word: 48 bits
+  // hold every id a run can reach (a composition numbers about 1.5 n^2 nodes
+  // for n equations, which stays below 2^47 far beyond any circuit's size),
+  // and the node stays at 48 bytes, the size that decides how many nodes fit
+  // in the caches.
+  long long node_id : 48;      // creation number: 1 for the terminal, then 2, 3, ...
+  long long else_link : 8;     // +1 or -1
+  long long mark : 8;          // 0 or 1: visit mark of the printers and walks
   int var_id;                  // id of the node's variable; -1 for the terminal
   int number;                  // set by Bdd_incremental_id; 0 at creation
   int ref_count;               // handles and parent nodes pointing here
-  int else_link;               // +1 or -1
-  int mark;                    // 0 or 1: visit mark of the printers and walks
   std::uint32_t visit_stamp;   // private to the manager's memoised walks
+
+  // The largest creation number a node can hold.
+  static constexpr long long max_node_id = (1LL << 47) - 1;
 
   // Builds a node; an internal node (var_id >= 0) given a manager is entered
   // into that manager's unique table. Nodes are normally made by
@@ -91,6 +100,29 @@ class bdd_node {
 long long bdd_node_signature(long var, int else_link, bdd_node* then_node, bdd_node* else_node);
 
 // ---------------------------------------------------------------------------
+// The variables by name: an open-addressing table of ids whose names live in
+// the manager's `names` array, so that a name is stored once. Each slot also
+// keeps 32 bits of the name's hash, which spares most string comparisons and
+// every rehash of a name when the table grows.
+class bdd_name_table {
+ public:
+  // The id named `name`, or -1.
+  int find(const std::string& name, const std::string* names) const;
+  // Enters `id`, whose name is names[id] and is not in the table yet.
+  void insert(int id, const std::string* names);
+
+ private:
+  struct slot {
+    int id_plus_one;  // 0: empty
+    std::uint32_t hash;
+  };
+  std::vector<slot> slots_;
+  std::size_t used_ = 0;
+  static std::uint32_t hash_of(const std::string& name);
+  void grow();
+};
+
+// ---------------------------------------------------------------------------
 class bddpp_manager {
  public:
   // Variables. Ids are creation numbers; indexes the position in the order
@@ -103,7 +135,7 @@ class bddpp_manager {
   bdd_node** var_nodes;      // the variable's own node (positive literal), by id
   int* index_of_id;          // by id
   int* id_of_index;          // by index
-  std::map<std::string, int> name_table;
+  bdd_name_table name_table;
   bdd_node* one_node;        // the terminal
 
   bddpp_manager();
@@ -261,7 +293,7 @@ class bddpp_manager {
 
  private:
   struct node_block {
-    std::unique_ptr<char[]> memory;
+    bdd_table<bdd_node> memory;
     std::size_t capacity;
   };
   struct cache_entry {
@@ -275,7 +307,7 @@ class bddpp_manager {
   bdd_node* allocate_node_storage();
 
   // Unique table: open addressing on the node's full identity.
-  std::vector<std::uintptr_t> unique_slots_;  // tagged node addresses; 0 is empty
+  bdd_table<std::uintptr_t> unique_slots_;  // tagged node addresses; 0 is empty
   std::size_t unique_used_ = 0;
   static std::size_t identity_hash(long var_id, int else_link, const bdd_node* t,
                                    const bdd_node* e);
@@ -286,7 +318,7 @@ class bddpp_manager {
   void unique_grow();
 
   // Operation caches (lossy, direct mapped).
-  std::vector<cache_entry> cache_;
+  bdd_table<cache_entry> cache_;
   bool cache_enabled_ = true;
   void cache_fit();
   bool cache_find(int op, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c,

@@ -64,18 +64,24 @@ bdd_node::bdd_node(bddpp_manager* manager, long long id, long var, int refs, int
       else_node(else_child),
       manager_ptr(manager),
       node_id(id),
+      else_link(elink),
+      mark(0),
       var_id(static_cast<int>(var)),
       number(0),
       ref_count(refs),
-      else_link(elink),
-      mark(0),
       visit_stamp(0) {
+  if (id > max_node_id || id < 0) {
+    // A truncated number would silently give two signals one name.
+    std::cerr << "INTERNAL ERROR: node number " << id << " out of the node's range" << std::endl;
+    fatal_exit(1);
+  }
   if (var_id >= 0 && manager_ptr) manager_ptr->Map_integrate(this);
 }
 
-// Three pointers, the 64-bit id and six 32-bit fields: 56 bytes on 64-bit
-// targets. Growing it costs memory and cache misses on every operation.
-static_assert(sizeof(void*) != 8 || sizeof(bdd_node) <= 56, "bdd_node grew");
+// Three pointers, one word of id, else link and mark, and four 32-bit
+// fields: 48 bytes on 64-bit targets. Growing it costs memory and cache
+// misses on every operation.
+static_assert(sizeof(void*) != 8 || sizeof(bdd_node) <= 48, "bdd_node grew");
 
 long long bdd_node::signature() const {
   return bdd_node_signature(var_id, else_link, then_node, else_node);
@@ -100,7 +106,8 @@ long long bdd_node_signature(long var, int else_link, bdd_node* then_node, bdd_n
 namespace {
 constexpr int initial_capacity = 16;
 constexpr std::size_t first_block_nodes = 256;
-constexpr std::size_t max_block_nodes = std::size_t(1) << 14;
+// Large blocks are mapped from the system with huge pages (bdd_table.h).
+constexpr std::size_t max_block_nodes = std::size_t(1) << 16;
 constexpr std::size_t initial_unique_slots = 1024;
 }  // namespace
 
@@ -113,7 +120,7 @@ bddpp_manager::bddpp_manager()
       index_of_id(new int[initial_capacity]()),
       id_of_index(new int[initial_capacity]()),
       one_node(nullptr) {
-  unique_slots_.assign(initial_unique_slots, 0);
+  bdd_table<std::uintptr_t>(initial_unique_slots).swap(unique_slots_);
   one_node = new (allocate_node_storage()) bdd_node(this, 1, -1, 1, 1, nullptr, nullptr);
   cache_fit();
 }
@@ -145,21 +152,20 @@ bdd_node* bddpp_manager::allocate_node_storage() {
   if (blocks_.empty() || block_used_ == blocks_.back().capacity) {
     std::size_t nodes = blocks_.empty() ? first_block_nodes
                                         : std::min(max_block_nodes, blocks_.back().capacity * 2);
-    blocks_.push_back(node_block{std::unique_ptr<char[]>(new char[nodes * sizeof(bdd_node)]),
-                                 nodes});
+    blocks_.push_back(node_block{bdd_table<bdd_node>(nodes), nodes});
     block_used_ = 0;
     std::uintptr_t end =
-        reinterpret_cast<std::uintptr_t>(blocks_.back().memory.get()) + nodes * sizeof(bdd_node);
+        reinterpret_cast<std::uintptr_t>(blocks_.back().memory.data()) + nodes * sizeof(bdd_node);
     if (end >> slot_tag_shift) {
       std::cerr << "INTERNAL ERROR in bddpp_manager: node storage above the 48-bit address range"
                 << std::endl;
       fatal_exit(1);
     }
   }
-  char* at = blocks_.back().memory.get() + block_used_ * sizeof(bdd_node);
+  bdd_node* at = blocks_.back().memory.data() + block_used_;
   ++block_used_;
   ++nb_nodes_;
-  return reinterpret_cast<bdd_node*>(at);
+  return at;
 }
 
 long long bddpp_manager::Nb_nodes() const { return nb_nodes_; }
@@ -218,9 +224,8 @@ void bddpp_manager::unique_insert(bdd_node* node) {
 }
 
 void bddpp_manager::unique_grow() {
-  std::vector<std::uintptr_t> old;
+  bdd_table<std::uintptr_t> old(unique_slots_.size() * 2);
   old.swap(unique_slots_);
-  unique_slots_.assign(old.size() * 2, 0);
   std::size_t mask = unique_slots_.size() - 1;
   for (std::uintptr_t slot : old) {
     if (!slot) continue;
@@ -357,6 +362,51 @@ void bddpp_manager::Record_definition(long index) {
 }
 
 // ---------------------------------------------------------------------------
+// Variables by name
+
+std::uint32_t bdd_name_table::hash_of(const std::string& name) {
+  // FNV-1a, finished with a multiply so the low bits pick the slot well.
+  std::uint64_t h = 0xCBF29CE484222325ull;
+  for (unsigned char c : name) h = (h ^ c) * 0x100000001B3ull;
+  h ^= h >> 32;
+  h *= 0x9E3779B97F4A7C15ull;
+  return static_cast<std::uint32_t>(h >> 32);
+}
+
+int bdd_name_table::find(const std::string& name, const std::string* names) const {
+  if (slots_.empty()) return -1;
+  const std::uint32_t hash = hash_of(name);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask; slots_[i].id_plus_one; i = (i + 1) & mask) {
+    if (slots_[i].hash == hash && names[slots_[i].id_plus_one - 1] == name)
+      return slots_[i].id_plus_one - 1;
+  }
+  return -1;
+}
+
+void bdd_name_table::insert(int id, const std::string* names) {
+  if ((used_ + 1) * 2 > slots_.size()) grow();
+  const std::uint32_t hash = hash_of(names[id]);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  while (slots_[i].id_plus_one) i = (i + 1) & mask;
+  slots_[i] = slot{id + 1, hash};
+  ++used_;
+}
+
+void bdd_name_table::grow() {
+  std::vector<slot> old(slots_.empty() ? 32 : slots_.size() * 2, slot{0, 0});
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const slot& s : old) {
+    if (!s.id_plus_one) continue;
+    std::size_t i = s.hash & mask;
+    while (slots_[i].id_plus_one) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Variables
 
 void bddpp_manager::grow_variable_arrays() {
@@ -386,11 +436,11 @@ bdd_node* bddpp_manager::New_node_var_last(const std::string& name) {
   // The arrays grow before the name is looked up, as they always have: a
   // known name given to a full manager still doubles its capacity.
   if (nb_vars == capacity) grow_variable_arrays();
-  auto known = name_table.find(name);
-  if (known != name_table.end()) return var_nodes[known->second];
+  int known = name_table.find(name, names);
+  if (known >= 0) return var_nodes[known];
   int n = nb_vars;
   names[n] = name;
-  name_table[name] = n;
+  name_table.insert(n, names);
   // The variable's own node does not count its references to the terminal.
   bdd_node* node = new (allocate_node_storage())
       bdd_node(this, next_node_id, n, 0, -1, one_node, one_node);
@@ -429,15 +479,15 @@ bdd bddpp_manager::Bdd_var_by_index(long index) {
 }
 
 bdd bddpp_manager::Bdd_var_by_name(const std::string& name) {
-  auto known = name_table.find(name);
-  if (known == name_table.end()) return Bdd_zero();
-  return Bdd_var_by_id(known->second);
+  int known = name_table.find(name, names);
+  if (known < 0) return Bdd_zero();
+  return Bdd_var_by_id(known);
 }
 
 long bddpp_manager::Index_var_by_name(const std::string& name) {
-  auto known = name_table.find(name);
-  if (known == name_table.end()) return -1;
-  return index_of_id[known->second];
+  int known = name_table.find(name, names);
+  if (known < 0) return -1;
+  return index_of_id[known];
 }
 
 long bddpp_manager::Bdd_if_id(const bdd& f) {
@@ -541,7 +591,7 @@ std::uint32_t bddpp_manager::new_stamp() {
   if (++stamp_ == 0) {
     for (std::size_t b = 0; b < blocks_.size(); ++b) {
       std::size_t used = b + 1 == blocks_.size() ? block_used_ : blocks_[b].capacity;
-      bdd_node* nodes = reinterpret_cast<bdd_node*>(blocks_[b].memory.get());
+      bdd_node* nodes = blocks_[b].memory.data();
       for (std::size_t i = 0; i < used; ++i) nodes[i].visit_stamp = 0;
     }
     stamp_ = 1;
@@ -574,7 +624,7 @@ void bddpp_manager::Bdd_clear_marks(bdd_node* node) {
 void bddpp_manager::Bdd_global_clear_marks() {
   for (std::size_t b = 0; b < blocks_.size(); ++b) {
     std::size_t used = b + 1 == blocks_.size() ? block_used_ : blocks_[b].capacity;
-    bdd_node* nodes = reinterpret_cast<bdd_node*>(blocks_[b].memory.get());
+    bdd_node* nodes = blocks_[b].memory.data();
     for (std::size_t i = 0; i < used; ++i) nodes[i].mark = 0;
   }
 }

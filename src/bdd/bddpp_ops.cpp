@@ -49,7 +49,7 @@ void bddpp_manager::cache_fit() {
   std::size_t want = cache_.empty() ? initial_cache_entries : cache_.size();
   while (want < max_cache_entries && static_cast<long long>(want) * 2 < nb_nodes_) want *= 2;
   if (want == cache_.size()) return;
-  std::vector<cache_entry> old(want, cache_entry{0, 0, 0, 0});
+  bdd_table<cache_entry> old(want);
   old.swap(cache_);
   for (const cache_entry& e : old)
     if (e.a) cache_[cache_hash(e.a, e.b, e.c) & (want - 1)] = e;

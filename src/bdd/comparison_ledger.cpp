@@ -2,61 +2,48 @@
 
 #include <algorithm>
 
-bdd_comparison_ledger::bdd_comparison_ledger(int nb_vars)
-    : size_(std::max(1, nb_vars)),
-      batch_of_(static_cast<std::size_t>(std::max(1, nb_vars)), -1),
-      time_of_(static_cast<std::size_t>(std::max(1, nb_vars)), -1) {
-  tree_.push_back({0, 0, 0});  // node 0: the empty tree, its own children
-  roots_.push_back(0);
+namespace {
+// Blocks of about sqrt(nb_vars), at least 256: the saved rows then hold
+// about (nb_vars / block)^2 <= nb_vars ints, and a count scans at most two
+// blocks.
+int choose_shift(int nb_vars) {
+  int shift = 8;
+  while (shift < 30 && (1LL << (2 * shift)) < static_cast<long long>(nb_vars)) ++shift;
+  return shift;
 }
+}  // namespace
+
+bdd_comparison_ledger::bdd_comparison_ledger(int nb_vars, int block_shift)
+    : size_(std::max(1, nb_vars)),
+      shift_(block_shift > 0 ? block_shift : choose_shift(std::max(1, nb_vars))),
+      blocks_(static_cast<int>((static_cast<long long>(size_) + (1LL << shift_) - 1) >> shift_)),
+      time_of_(static_cast<std::size_t>(size_), -1),
+      times_in_block_(static_cast<std::size_t>(blocks_)),
+      block_count_(static_cast<std::size_t>(blocks_), 0),
+      rows_(static_cast<std::size_t>(blocks_) + 1, 0),
+      batch_of_(static_cast<std::size_t>(size_), -1) {}
 
 bool bdd_comparison_ledger::has_equation(int index) const {
   return index >= 0 && index < size_ && time_of_[index] >= 0;
 }
 
-int bdd_comparison_ledger::insert(int root, int lo, int hi, int index) {
-  // Iterative path copy: one new node per level.
-  int fresh_root = static_cast<int>(tree_.size());
-  tree_node copy = tree_[root];
-  tree_.push_back(copy);
-  int cur = fresh_root;
-  while (true) {
-    tree_[cur].count += 1;
-    if (hi - lo == 1) break;
-    int mid = lo + (hi - lo) / 2;
-    int child_old;
-    bool right = index >= mid;
-    child_old = right ? tree_[cur].right : tree_[cur].left;
-    int child_new = static_cast<int>(tree_.size());
-    tree_node child_copy = tree_[child_old];
-    tree_.push_back(child_copy);
-    if (right) {
-      tree_[cur].right = child_new;
-      lo = mid;
-    } else {
-      tree_[cur].left = child_new;
-      hi = mid;
-    }
-    cur = child_new;
-  }
-  return fresh_root;
-}
-
-int bdd_comparison_ledger::count_below(int root, int index) const {
-  int lo = 0, hi = size_, cur = root, total = 0;
-  while (cur != 0 && hi - lo > 1 && index > lo) {
-    int mid = lo + (hi - lo) / 2;
-    if (index >= mid) {
-      total += tree_[tree_[cur].left].count;
-      cur = tree_[cur].right;
-      lo = mid;
-    } else {
-      cur = tree_[cur].left;
-      hi = mid;
+long long bdd_comparison_ledger::count_below(int time, int index) const {
+  if (index <= 0 || time <= 0) return 0;
+  if (index > size_) index = size_;
+  const int block = index >> shift_;
+  const int block_start = block << shift_;
+  const int row = time >> shift_;
+  // Equations before the row's time in the blocks wholly below `index`...
+  long long total = rows_[static_cast<std::size_t>(row) * (blocks_ + 1) + block];
+  // ... those that came after it, in the same blocks ...
+  for (int t = row << shift_; t < time; ++t) total += order_[t] < block_start;
+  // ... and those of `index`'s own block below it, whenever they came.
+  if (block < blocks_) {
+    for (int t : times_in_block_[block]) {
+      if (t >= time) break;
+      total += order_[t] < index;
     }
   }
-  // A leaf reached with index > lo lies wholly below index.
-  if (cur != 0 && hi - lo == 1 && index > lo) total += tree_[cur].count;
   return total;
 }
 
@@ -75,26 +62,42 @@ long long bdd_comparison_ledger::record_batch(int index, long long base_id) {
   batch b;
   b.base_id = base_id;
   b.version = static_cast<int>(order_.size());
+  b.existing_begin = static_cast<int>(existing_.size());
   auto found = real_nodes_.find(index);
   if (found != real_nodes_.end()) {
     for (const real_node& n : found->second) {
       if (!has_equation(n.partner)) continue;
-      long long rank = count_below(roots_[b.version], n.partner);
+      long long rank = count_below(b.version, n.partner);
       bool earlier_is_upper = n.upper == n.partner;
-      b.existing.push_back(3 * rank + offset(n.s, earlier_is_upper));
+      existing_.push_back(3 * rank + offset(n.s, earlier_is_upper));
     }
-    std::sort(b.existing.begin(), b.existing.end());
+    std::sort(existing_.begin() + b.existing_begin, existing_.end());
   }
-  long long created = 3LL * b.version - static_cast<long long>(b.existing.size());
+  long long skipped = static_cast<long long>(existing_.size()) - b.existing_begin;
+  long long created = 3LL * b.version - skipped;
   batch_of_[index] = static_cast<int>(batches_.size());
-  batches_.push_back(std::move(b));
+  batches_.push_back(b);
   return created;
 }
 
 void bdd_comparison_ledger::add_equation(int index) {
-  time_of_[index] = static_cast<int>(order_.size());
+  const int time = static_cast<int>(order_.size());
+  time_of_[index] = time;
   order_.push_back(index);
-  roots_.push_back(insert(roots_.back(), 0, size_, index));
+  const int block = index >> shift_;
+  times_in_block_[block].push_back(time);
+  ++block_count_[block];
+  if (((time + 1) & ((1 << shift_) - 1)) == 0) {
+    // A row for the time just reached: prefix counts over the blocks.
+    const std::size_t at = rows_.size();
+    rows_.resize(at + blocks_ + 1);
+    int sum = 0;
+    for (int b = 0; b < blocks_; ++b) {
+      rows_[at + b] = sum;
+      sum += block_count_[b];
+    }
+    rows_[at + blocks_] = sum;
+  }
 }
 
 long long bdd_comparison_ledger::reserved_id(shape s, int upper, int lower) const {
@@ -106,9 +109,25 @@ long long bdd_comparison_ledger::reserved_id(shape s, int upper, int lower) cons
   int which = batch_of_[later];
   if (which < 0) return -1;
   const batch& b = batches_[which];
-  long long rank = count_below(roots_[b.version], earlier);
+  long long rank = count_below(b.version, earlier);
   long long pos = 3 * rank + offset(s, earlier == upper);
-  auto skipped = std::lower_bound(b.existing.begin(), b.existing.end(), pos);
-  if (skipped != b.existing.end() && *skipped == pos) return -1;  // it was real all along
-  return b.base_id + pos - (skipped - b.existing.begin());
+  auto first = existing_.begin() + b.existing_begin;
+  auto last = static_cast<std::size_t>(which) + 1 < batches_.size()
+                  ? existing_.begin() + batches_[which + 1].existing_begin
+                  : existing_.end();
+  auto skipped = std::lower_bound(first, last, pos);
+  if (skipped != last && *skipped == pos) return -1;  // it was real all along
+  return b.base_id + pos - (skipped - first);
+}
+
+std::size_t bdd_comparison_ledger::memory_bytes() const {
+  std::size_t bytes = sizeof(*this);
+  bytes += (order_.capacity() + time_of_.capacity() + block_count_.capacity() +
+            rows_.capacity() + batch_of_.capacity()) *
+           sizeof(int);
+  for (const auto& times : times_in_block_) bytes += sizeof(times) + times.capacity() * sizeof(int);
+  bytes += batches_.capacity() * sizeof(batch) + existing_.capacity() * sizeof(long long);
+  for (const auto& entry : real_nodes_)
+    bytes += sizeof(entry) + 16 + entry.second.capacity() * sizeof(real_node);
+  return bytes;
 }

@@ -35,8 +35,10 @@ class bdd_comparison_ledger {
   enum shape : int { upper_then_lower = 0, upper_else_lower = 1, upper_both_lower = 2 };
 
   // Variables are indexes 0 .. nb_vars-1 (in this system index == id); all
-  // of them must exist when the ledger is made.
-  explicit bdd_comparison_ledger(int nb_vars);
+  // of them must exist when the ledger is made. `block_shift` sets the
+  // counting blocks to 2^block_shift indexes and equations; 0 chooses them
+  // from nb_vars (tests pass small blocks to cross many of them).
+  explicit bdd_comparison_ledger(int nb_vars, int block_shift = 0);
   int nb_vars() const { return size_; }
 
   // True when variable `index` defines an equation recorded here.
@@ -57,26 +59,38 @@ class bdd_comparison_ledger {
   // -1 when no batch ever numbered it (it must then be created as usual).
   long long reserved_id(shape s, int upper, int lower) const;
 
+  // Bytes held, for measurements.
+  std::size_t memory_bytes() const;
+
  private:
-  // Persistent counting tree over variable indexes: version t counts the
-  // first t equations, so the rank of a variable among the equations present
-  // at any earlier moment is one query.
-  struct tree_node { int left, right, count; };
-  std::vector<tree_node> tree_;
-  std::vector<int> roots_;  // roots_[t]: the tree of the first t equations
-  int size_;                // the tree's leaf range is [0, size_)
-  int insert(int root, int lo, int hi, int index);
-  int count_below(int root, int index) const;
+  // The rank of a variable among the equations present at an earlier moment
+  // is a count of the equations with time < t and index < x. Equations only
+  // arrive, in time order, so the counts are kept in square blocks: every
+  // 2^shift_ equations a row of prefix counts by index block is saved, and
+  // each index block lists its equations' times in time order. A count is
+  // one saved entry plus two scans of at most one block each. Choosing the
+  // block near the square root of nb_vars keeps the rows within about one
+  // int per variable, where a versioned tree costs a path of nodes per
+  // equation.
+  int size_;    // indexes are [0, size_)
+  int shift_;   // log2 of the block length
+  int blocks_;  // index blocks: ceil(size_ / 2^shift_)
+  std::vector<int> order_;    // variable indexes in the order their equations came
+  std::vector<int> time_of_;  // by variable index: position in order_, or -1
+  std::vector<std::vector<int>> times_in_block_;  // by index block: times, ascending
+  std::vector<int> block_count_;  // by index block: its equations so far
+  std::vector<int> rows_;  // row r (blocks_+1 ints): equations with time < r*2^shift_
+                           // and index block < b, for each b
+  long long count_below(int time, int index) const;
 
   struct batch {
     long long base_id;
-    int version;                          // equations present at the batch
-    std::vector<long long> existing;      // positions whose node already existed
+    int version;         // equations present at the batch
+    int existing_begin;  // its positions in existing_ run up to the next batch's
   };
   std::vector<batch> batches_;
-  std::vector<int> batch_of_;  // by variable index: its batch, or -1
-  std::vector<int> order_;     // variable indexes in the order their equations came
-  std::vector<int> time_of_;   // by variable index: position in order_, or -1
+  std::vector<long long> existing_;  // positions whose node already existed, batch by batch
+  std::vector<int> batch_of_;        // by variable index: its batch, or -1
 
   // Comparison-shaped real nodes, listed under both of their variables.
   struct real_node { int partner; int upper; shape s; };

@@ -41,7 +41,7 @@ struct literal_store {
 };
 
 struct deferred_store {
-  explicit deferred_store(int nb_vars) : ledger(nb_vars) {}
+  deferred_store(int nb_vars, int block_shift) : ledger(nb_vars, block_shift) {}
   bdd_comparison_ledger ledger;
   std::map<key, long long> nodes;
   long long next_id = 2;
@@ -65,13 +65,17 @@ struct deferred_store {
 
 }  // namespace
 
-TEST(ComparisonLedger, NumbersLikeLiteralComparisons) {
+// Counting blocks of 2 and 4 cross block boundaries of both kinds (indexes
+// and equations) many times; 0 is the size a run chooses.
+class ComparisonLedgerBlocks : public ::testing::TestWithParam<int> {};
+
+TEST_P(ComparisonLedgerBlocks, NumbersLikeLiteralComparisons) {
   std::mt19937 rng(12345);
   for (int round = 0; round < 200; ++round) {
     SCOPED_TRACE(round);
     const int nb_vars = 2 + static_cast<int>(rng() % 40);
     literal_store literal;
-    deferred_store deferred(nb_vars);
+    deferred_store deferred(nb_vars, GetParam());
     std::vector<int> fresh(nb_vars);
     for (int i = 0; i < nb_vars; ++i) fresh[i] = i;
     std::shuffle(fresh.begin(), fresh.end(), rng);
@@ -100,6 +104,8 @@ TEST(ComparisonLedger, NumbersLikeLiteralComparisons) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(BlockShifts, ComparisonLedgerBlocks, ::testing::Values(0, 1, 2));
 
 TEST(ComparisonLedger, LargeBatchesStayCheap) {
   // 100,000 equations would be 1.5e10 literal nodes; the ledger only counts.

@@ -1,0 +1,73 @@
+#include "bdd_table.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace {
+#if defined(__linux__)
+// Below this a table is left to the ordinary allocator: a mapping of its own
+// would round it up to whole pages and cost a system call each time.
+constexpr std::size_t map_threshold = std::size_t(1) << 21;
+constexpr std::size_t huge_page = std::size_t(1) << 21;
+#endif
+}  // namespace
+
+bdd_zeroed_storage::bdd_zeroed_storage(std::size_t bytes) : bytes_(bytes) {
+  if (bytes == 0) return;
+#if defined(__linux__)
+  if (bytes >= map_threshold) {
+    // Map one huge page more than asked and keep the aligned part, so that
+    // the whole table can be backed by huge pages.
+    std::size_t length = bytes + huge_page;
+    void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED) {
+      std::uintptr_t start = reinterpret_cast<std::uintptr_t>(p);
+      std::uintptr_t aligned = (start + huge_page - 1) & ~(huge_page - 1);
+      std::size_t head = aligned - start;
+      std::size_t kept = (bytes + 4095) & ~std::size_t(4095);
+      if (head) munmap(p, head);
+      std::size_t tail = length - head - kept;
+      if (tail) munmap(reinterpret_cast<void*>(aligned + kept), tail);
+#if defined(MADV_HUGEPAGE)
+      madvise(reinterpret_cast<void*>(aligned), kept, MADV_HUGEPAGE);
+#endif
+      data_ = reinterpret_cast<void*>(aligned);
+      mapped_bytes_ = kept;
+      return;
+    }
+  }
+#endif
+  data_ = std::calloc(1, bytes);
+  if (!data_) throw std::bad_alloc();
+}
+
+bdd_zeroed_storage& bdd_zeroed_storage::operator=(bdd_zeroed_storage&& other) noexcept {
+  if (this != &other) {
+    release();
+    data_ = other.data_;
+    bytes_ = other.bytes_;
+    mapped_bytes_ = other.mapped_bytes_;
+    other.data_ = nullptr;
+    other.bytes_ = 0;
+    other.mapped_bytes_ = 0;
+  }
+  return *this;
+}
+
+void bdd_zeroed_storage::release() {
+  if (!data_) return;
+#if defined(__linux__)
+  if (mapped_bytes_) {
+    munmap(data_, mapped_bytes_);
+    data_ = nullptr;
+    return;
+  }
+#endif
+  std::free(data_);
+  data_ = nullptr;
+}

@@ -1,0 +1,61 @@
+// Zero-filled arrays for the node store's large tables (node blocks, unique
+// table, operation cache). Large ones are mapped straight from the system:
+// the pages come zeroed and are only touched when used, so a table is never
+// written twice to be cleared, and on Linux they are offered transparent
+// huge pages, which spares most of the page faults and TLB misses of
+// random probes into tables of tens of megabytes.
+#ifndef FSMFUSE_BDD_BDD_TABLE_H
+#define FSMFUSE_BDD_BDD_TABLE_H
+
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
+// Raw zeroed storage; releases itself.
+class bdd_zeroed_storage {
+ public:
+  bdd_zeroed_storage() = default;
+  explicit bdd_zeroed_storage(std::size_t bytes);
+  ~bdd_zeroed_storage() { release(); }
+  bdd_zeroed_storage(bdd_zeroed_storage&& other) noexcept { *this = std::move(other); }
+  bdd_zeroed_storage& operator=(bdd_zeroed_storage&& other) noexcept;
+  bdd_zeroed_storage(const bdd_zeroed_storage&) = delete;
+  bdd_zeroed_storage& operator=(const bdd_zeroed_storage&) = delete;
+
+  void* data() const { return data_; }
+  std::size_t bytes() const { return bytes_; }
+
+ private:
+  void* data_ = nullptr;
+  std::size_t bytes_ = 0;
+  std::size_t mapped_bytes_ = 0;  // 0 when data_ came from calloc
+  void release();
+};
+
+// A fixed-length array of trivially copyable entries, all zero bits at first.
+template <class T>
+class bdd_table {
+  static_assert(std::is_trivially_copyable<T>::value, "entries are copied as bytes");
+
+ public:
+  bdd_table() = default;
+  explicit bdd_table(std::size_t n) : storage_(n * sizeof(T)), size_(n) {}
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](std::size_t i) { return data()[i]; }
+  const T& operator[](std::size_t i) const { return data()[i]; }
+  T* data() const { return static_cast<T*>(storage_.data()); }
+  T* begin() const { return data(); }
+  T* end() const { return data() + size_; }
+  void swap(bdd_table& other) {
+    std::swap(storage_, other.storage_);
+    std::swap(size_, other.size_);
+  }
+
+ private:
+  bdd_zeroed_storage storage_;
+  std::size_t size_ = 0;
+};
+
+#endif
