@@ -21,10 +21,11 @@ const char* role_tag(role r) {
   }
 }
 
-std::string* copy_names(const std::vector<std::string>& names) {
+// The names moved into a new array; null for none.
+std::string* take_names(std::vector<std::string>& names) {
   if (names.empty()) return nullptr;
   std::string* array = new std::string[names.size()];
-  for (std::size_t i = 0; i < names.size(); ++i) array[i] = names[i];
+  for (std::size_t i = 0; i < names.size(); ++i) array[i] = std::move(names[i]);
   return array;
 }
 
@@ -34,7 +35,18 @@ b_autom_dec::b_autom_dec(const std::list<std::string>& states,
                          const std::list<std::string>& next_states,
                          const std::set<std::string>& inputs,
                          const std::set<std::string>& outputs,
-                         const std::set<std::string>& locals) {
+                         const std::set<std::string>& locals)
+    : b_autom_dec(sorted_names{}, std::vector<std::string>(states.begin(), states.end()),
+                  std::vector<std::string>(next_states.begin(), next_states.end()),
+                  std::vector<std::string>(inputs.begin(), inputs.end()),
+                  std::vector<std::string>(outputs.begin(), outputs.end()),
+                  std::vector<std::string>(locals.begin(), locals.end())) {}
+
+b_autom_dec::b_autom_dec(sorted_names, std::vector<std::string>&& states,
+                         std::vector<std::string>&& next_states,
+                         std::vector<std::string>&& inputs,
+                         std::vector<std::string>&& outputs,
+                         std::vector<std::string>&& locals) {
   if (states.size() != next_states.size()) {
     std::cerr << "Parameters error in b_autom_dec::b_autom_dec(sets)" << std::endl;
     fatal_exit(1);
@@ -43,91 +55,84 @@ b_autom_dec::b_autom_dec(const std::list<std::string>& states,
   nb_input = static_cast<int>(inputs.size());
   nb_output = static_cast<int>(outputs.size());
   nb_local = static_cast<int>(locals.size());
+  const std::size_t S = nb_state, I = nb_input, O = nb_output, L = nb_local;
+  const std::size_t N = 2 * S + I + O + L;
 
-  // Every entry of the five blocks, in declaration order.
-  struct entry {
-    std::string name;  // the BLIF name
-    role kind;
-    std::string declared;  // the variable's name
+  // The arrays hold the BLIF names first; entries that cannot keep theirs
+  // are renamed in place below. slot[e] is entry e, in declaration order.
+  state_names = take_names(states);
+  next_state_names = take_names(next_states);
+  input_names = take_names(inputs);
+  output_names = take_names(outputs);
+  local_names = take_names(locals);
+  std::vector<std::string*> slot;
+  slot.reserve(N);
+  for (std::size_t i = 0; i < S; ++i) slot.push_back(&state_names[i]);
+  for (std::size_t i = 0; i < S; ++i) slot.push_back(&next_state_names[i]);
+  for (std::size_t i = 0; i < I; ++i) slot.push_back(&input_names[i]);
+  for (std::size_t i = 0; i < O; ++i) slot.push_back(&output_names[i]);
+  for (std::size_t i = 0; i < L; ++i) slot.push_back(&local_names[i]);
+  auto kind = [&](std::size_t e) {
+    if (e < S) return role_state;
+    if (e < 2 * S) return role_next;
+    if (e < 2 * S + I) return role_input;
+    if (e < 2 * S + I + O) return role_output;
+    return role_local;
   };
-  std::vector<entry> entries;
-  entries.reserve(2 * states.size() + inputs.size() + outputs.size() + locals.size());
-  for (const auto& s : states) entries.push_back({s, role_state, ""});
-  for (const auto& s : next_states) entries.push_back({s, role_next, ""});
-  for (const auto& s : inputs) entries.push_back({s, role_input, ""});
-  for (const auto& s : outputs) entries.push_back({s, role_output, ""});
-  for (const auto& s : locals) entries.push_back({s, role_local, ""});
-
-  for (int i = 0; i < nb_state; ++i) {
-    const std::string& s = entries[i].name;
-    if (state_position_.find(s) == state_position_.end()) state_position_.emplace(s, i);
-  }
+  auto external = [&](std::size_t e) {
+    const role r = kind(e);
+    return r == role_input || r == role_output;
+  };
 
   // The entry that keeps a signal's BLIF name: its input or output entry,
   // which are the model's interface; otherwise the first one declared. The
-  // reader's covers address that entry by name.
-  std::unordered_map<std::string_view, std::size_t> anchor;
-  anchor.reserve(entries.size());
-  for (std::size_t e = 0; e < entries.size(); ++e) {
-    const entry& en = entries[e];
-    auto found = anchor.find(en.name);
-    if (found == anchor.end()) {
-      anchor.emplace(en.name, e);
-    } else {
-      const role held = entries[found->second].kind;
-      const bool held_external = held == role_input || held == role_output;
-      const bool external = en.kind == role_input || en.kind == role_output;
-      if (external && !held_external) found->second = e;
+  // reader's covers address that entry by name. The key always views the
+  // kept entry's string, which is never renamed.
+  signals_.reserve(N);
+  std::vector<signal_entries*> signal(N);
+  for (std::size_t e = 0; e < N; ++e) {
+    const long le = static_cast<long>(e);
+    auto [found, added] = signals_.try_emplace(std::string_view(*slot[e]), signal_entries{le, le});
+    if (!added && external(e) && !external(static_cast<std::size_t>(found->second.variable))) {
+      auto node = signals_.extract(found);
+      node.key() = std::string_view(*slot[e]);
+      node.mapped().variable = le;
+      found = signals_.insert(std::move(node)).position;
     }
+    signal[e] = &found->second;
   }
 
   // Internal names: the BLIF name, "@" and the role, numbered on a clash;
-  // never one of the model's own names nor one given before.
+  // never one of the model's own names nor one given before. All are chosen
+  // before any is given, while every BLIF name is still in place.
   std::unordered_set<std::string> given;
-  for (std::size_t e = 0; e < entries.size(); ++e) {
-    entry& en = entries[e];
-    if (anchor[en.name] == e) {
-      en.declared = en.name;
-      continue;
-    }
-    const std::string base = en.name + "@" + role_tag(en.kind);
+  std::vector<std::pair<std::size_t, std::string>> renamed;
+  for (std::size_t e = 0; e < N; ++e) {
+    if (signal[e]->variable == static_cast<long>(e)) continue;
+    const std::string base = *slot[e] + "@" + role_tag(kind(e));
     std::string candidate = base;
-    for (long k = 2; anchor.count(candidate) || given.count(candidate); ++k)
+    for (long k = 2; signals_.count(candidate) || given.count(candidate); ++k)
       candidate = base + std::to_string(k);
     given.insert(candidate);
-    en.declared = candidate;
+    renamed.emplace_back(e, std::move(candidate));
   }
-
-  std::vector<std::string> block;
-  auto names_of = [&](std::size_t from, std::size_t count) {
-    block.clear();
-    for (std::size_t e = from; e < from + count; ++e) block.push_back(entries[e].declared);
-    return copy_names(block);
-  };
-  const std::size_t S = nb_state, I = nb_input, O = nb_output, L = nb_local;
-  state_names = names_of(0, S);
-  next_state_names = names_of(S, S);
-  input_names = names_of(2 * S, I);
-  output_names = names_of(2 * S + I, O);
-  local_names = names_of(2 * S + I + O, L);
+  for (auto& [e, name] : renamed) *slot[e] = std::move(name);
 
   wood = new Bddexpressionwood(new bddpp_manager());
-  for (const auto& en : entries) wood->New_var_last(en.declared);
+  for (std::size_t e = 0; e < N; ++e) wood->New_var_last(*slot[e]);
 
   // Every entry of a signal other than its driver copies the driver: the
   // input, else the latch (first state entry), else the entry the cover
-  // defines (the anchor). State entries are driven by their own latch and
+  // defines (the kept one). State entries are driven by their own latch and
   // inputs by the environment, so neither gets an equation.
   bddpp_manager* m = wood->manager;
-  for (std::size_t e = 0; e < entries.size(); ++e) {
-    const entry& en = entries[e];
-    if (en.kind == role_state || en.kind == role_input) continue;
-    const std::size_t a = anchor[en.name];
+  for (std::size_t e = 0; e < N; ++e) {
+    const role r = kind(e);
+    if (r == role_state || r == role_input) continue;
+    const std::size_t a = static_cast<std::size_t>(signal[e]->variable);
     std::size_t driver = a;
-    if (entries[a].kind != role_input) {
-      auto st = state_position_.find(en.name);
-      if (st != state_position_.end()) driver = static_cast<std::size_t>(st->second);
-    }
+    const std::size_t first = static_cast<std::size_t>(signal[e]->first);
+    if (kind(a) != role_input && first < S) driver = first;
     if (driver == e) continue;
     bdd var = m->Bdd_var_by_index(static_cast<long>(e));
     bdd source = m->Bdd_var_by_index(static_cast<long>(driver));
@@ -140,9 +145,14 @@ bddpp_manager* b_autom_dec::manager_associe() { return wood->manager; }
 Bddexpressionwood* b_autom_dec::wood_associee() { return wood; }
 
 long b_autom_dec::ident_associe(const std::string& name) {
-  auto found = state_position_.find(name);
-  if (found != state_position_.end()) return found->second;
+  const signal_entries* found = signal_of(name);
+  if (found && found->first < nb_state) return found->first;
   return wood->manager->Index_var_by_name(name);
+}
+
+const b_autom_dec::signal_entries* b_autom_dec::signal_of(std::string_view name) const {
+  auto found = signals_.find(name);
+  return found == signals_.end() ? nullptr : &found->second;
 }
 
 b_autom_dec::~b_autom_dec() {

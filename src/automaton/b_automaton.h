@@ -25,6 +25,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -63,6 +64,12 @@ class b_autom_dec {
   b_autom_dec(const std::list<std::string>& states, const std::list<std::string>& next_states,
               const std::set<std::string>& inputs, const std::set<std::string>& outputs,
               const std::set<std::string>& locals);
+  // The same, taking the names over: `inputs`, `outputs` and `locals` must be
+  // sorted byte-wise and free of repeats, as ordered sets give them.
+  struct sorted_names {};
+  b_autom_dec(sorted_names, std::vector<std::string>&& states, std::vector<std::string>&& next_states,
+              std::vector<std::string>&& inputs, std::vector<std::string>&& outputs,
+              std::vector<std::string>&& locals);
   // A run never releases its models; this is for callers that do (tests).
   // Releases the name arrays and the network with its manager, which the
   // automata built from these declarations share: release those first.
@@ -77,9 +84,20 @@ class b_autom_dec {
   // also denotes an output; -1 for an unknown name.
   long ident_associe(const std::string& name);
 
+  // The entries of one of the model's signal names: the variable that keeps
+  // the name (the one the reader's covers address) and the first entry
+  // declared for it, which is its state position when the signal is a latch
+  // output (first < S).
+  struct signal_entries {
+    long variable;
+    long first;
+  };
+  // Null when no entry of these declarations bears `name` as its BLIF name.
+  const signal_entries* signal_of(std::string_view name) const;
+
  private:
-  // Latch output name -> its first position in the state block.
-  std::unordered_map<std::string, int> state_position_;
+  // Every BLIF name, keyed by a view of the name array entry that keeps it.
+  std::unordered_map<std::string_view, signal_entries> signals_;
 };
 
 // ---------------------------------------------------------------------------

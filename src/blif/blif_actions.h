@@ -4,20 +4,30 @@
 #ifndef FSMFUSE_BLIF_BLIF_ACTIONS_H
 #define FSMFUSE_BLIF_BLIF_ACTIONS_H
 
-#include <list>
-#include <string>
+#include <cstddef>
+
+#include "parse_blif.h"
 
 // Before the first token: ends the process unless the preparse succeeded.
 void blif_start_action();
 // At ".end": builds the automaton into the reader.
 void blif_final_action();
-// A latch line: stores the initial value ("0" or "1") of `state`.
-bool blif_latch_action(const std::string& next_state, const std::string& state,
-                       const std::string& initial_value);
+// The identifier the scanner just matched, kept until the statement ends.
+blif_ident blif_keep_ident(const char* text, std::size_t length);
+// A statement has been reduced: nothing of its identifiers is needed any more.
+void blif_statement_done();
+// An identifier list begins with `first`, or goes on with `next`.
+void blif_names_start(const blif_ident& first);
+void blif_names_add(const blif_ident& next);
+// A cover row begins with `value`, or goes on with it (0, 1 or 2 for "-").
+void blif_row_start(int value);
+void blif_row_add(int value);
+// A latch line: stores the initial value (0 or 1) of `state`.
+bool blif_latch_action(const blif_ident& next_state, const blif_ident& state, int initial_value);
 // The names of a `.names` line have been read.
 void blif_cover_started();
-// A complete cover: its names (output last) and rows become an equation.
-// The lists may be emptied.
-bool blif_cover_action(std::list<std::string>& names, std::list<std::list<int>>& rows);
+// A complete cover: the last identifier list and the rows read since
+// blif_cover_started() become an equation.
+bool blif_cover_action();
 
 #endif

@@ -28,19 +28,42 @@ void class_equation_blif::add_pla(std::list<std::list<int>>& pla) {
 
 std::list<std::string> class_equation_blif::my_vars() { return variables; }
 
+namespace {
+
+// The rows of the lists, back to back, as the flat conversion takes them.
+void flatten(const std::list<std::list<int>>& rows, std::vector<signed char>& values,
+             std::vector<std::size_t>& row_starts) {
+  for (const auto& row : rows) {
+    row_starts.push_back(values.size());
+    for (int x : row) values.push_back(static_cast<signed char>(x));
+  }
+}
+
+}  // namespace
+
+bool blif_cover_mixes_on_and_off_set(std::size_t n, const std::vector<signed char>& values,
+                                     const std::vector<std::size_t>& row_starts) {
+  bool off = false;
+  bool on = false;
+  for (std::size_t r = 0; r < row_starts.size(); ++r) {
+    const std::size_t begin = row_starts[r];
+    const std::size_t end = r + 1 < row_starts.size() ? row_starts[r + 1] : values.size();
+    const std::size_t length = end - begin;
+    if (length > n) continue;
+    bool row_off = length == n && n > 0 && values[end - 1] == 0;
+    (row_off ? off : on) = true;
+  }
+  return off && on;
+}
+
 // A row is off-set when its output column holds 0; rows that stop before the
 // output column count as on-set. Rows longer than the names are left to the
 // conversion, which stops the run on them.
 bool class_equation_blif::mixes_on_and_off_set() const {
-  const std::size_t n = variables.size();
-  bool off = false;
-  bool on = false;
-  for (const auto& row : rows) {
-    if (row.size() > n) continue;
-    bool row_off = row.size() == n && n > 0 && row.back() == 0;
-    (row_off ? off : on) = true;
-  }
-  return off && on;
+  std::vector<signed char> values;
+  std::vector<std::size_t> row_starts;
+  flatten(rows, values, row_starts);
+  return blif_cover_mixes_on_and_off_set(variables.size(), values, row_starts);
 }
 
 Bddexpression* class_equation_blif::bddexpression_convert(Bddexpressionwood* network) {
@@ -53,32 +76,43 @@ Bddexpression* class_equation_blif::bddexpression_convert(Bddexpressionwood* net
 
 Bddexpression* class_equation_blif::bddexpression_convert(Bddexpressionwood* network,
                                                           const std::vector<bdd>& literal) {
+  std::vector<long> index;
+  index.reserve(literal.size());
+  for (const bdd& l : literal) index.push_back(network->manager->Index_var_by_bdd(l));
+  std::vector<signed char> values;
+  std::vector<std::size_t> row_starts;
+  flatten(rows, values, row_starts);
+  return blif_convert_cover(network, variables.back(), literal, index, values, row_starts);
+}
+
+Bddexpression* blif_convert_cover(Bddexpressionwood* network, const std::string& output,
+                                  const std::vector<bdd>& literal, const std::vector<long>& index,
+                                  const std::vector<signed char>& values,
+                                  const std::vector<std::size_t>& row_starts) {
   bddpp_manager* manager = network->manager;
-  const std::size_t n = variables.size();
-  const std::string& output = variables.back();
+  const std::size_t n = literal.size();
 
   bdd v = literal[n - 1];
   bdd f = manager->Bdd_zero();
-  bool all_off_set = !rows.empty();
+  bool all_off_set = !row_starts.empty();
   // The row's literals, paired with their variable index.
   std::vector<std::pair<long, bdd>> product;
-  for (const auto& row : rows) {
+  for (std::size_t r = 0; r < row_starts.size(); ++r) {
+    const std::size_t begin = row_starts[r];
+    const std::size_t end = r + 1 < row_starts.size() ? row_starts[r + 1] : values.size();
+    if (end - begin > n) {
+      std::cerr << "error in blif definition about " << output << " variable" << '\n';
+      fatal_exit(1);
+    }
     bool off_set = false;
-    std::size_t i = 0;
     product.clear();
-    for (auto it = row.begin(); it != row.end();) {
-      int x = *it;
+    for (std::size_t i = 0; i < end - begin; ++i) {
+      const int x = values[begin + i];
       if (i + 1 < n) {
-        if (x == 0 || x == 1) {
-          const bdd& l = literal[i];
-          product.emplace_back(manager->Index_var_by_bdd(l), x == 0 ? manager->Bdd_not(l) : l);
-        }
+        if (x == 0 || x == 1)
+          product.emplace_back(index[i], x == 0 ? manager->Bdd_not(literal[i]) : literal[i]);
       } else if (x == 0) {
         off_set = true;
-      }
-      if (++it != row.end() && ++i == n) {
-        std::cerr << "error in blif definition about " << output << " variable" << '\n';
-        fatal_exit(1);
       }
     }
     // A product is built from its lowest variable up: each literal then adds

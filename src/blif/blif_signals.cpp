@@ -1,7 +1,10 @@
 // The preparser's word scan: every signal name of a model, sorted into the
 // five groups the declarations are built from.
+#include <algorithm>
 #include <istream>
 #include <ostream>
+#include <string_view>
+#include <unordered_map>
 
 #include "parse_blif.h"
 
@@ -23,7 +26,7 @@ class word_reader {
 
   // The next word into `word`; false, with `word` unchanged, when only
   // blanks and comments remain.
-  bool read(std::string& word) {
+  bool read(std::string_view& word) {
     while (p_ < end_) {
       if (is_blank(*p_)) {
         ++p_;
@@ -39,7 +42,7 @@ class word_reader {
     }
     const char* start = p_;
     while (p_ < end_ && !is_blank(*p_) && *p_ != '#') ++p_;
-    word.assign(start, p_);
+    word = std::string_view(start, static_cast<std::size_t>(p_ - start));
     if (p_ == end_) at_end_ = true;
     return true;
   }
@@ -52,7 +55,7 @@ class word_reader {
 
 enum directive { no_directive, d_model, d_inputs, d_outputs, d_names, d_latch, d_end };
 
-directive directive_of(const std::string& word) {
+directive directive_of(std::string_view word) {
   if (word.empty() || word[0] != '.') return no_directive;
   if (word == ".model") return d_model;
   if (word == ".inputs") return d_inputs;
@@ -65,13 +68,42 @@ directive directive_of(const std::string& word) {
 
 // The whole stream; false when it failed before its end.
 bool read_whole(std::istream& in, std::string& text) {
+  // One allocation when the stream can tell its size; asked of the buffer,
+  // so that the stream's state is not touched.
+  std::streambuf* buffer_of = in.rdbuf();
+  if (buffer_of && in.good()) {
+    const auto here = buffer_of->pubseekoff(0, std::ios::cur, std::ios::in);
+    if (here != std::streampos(-1)) {
+      const auto end = buffer_of->pubseekoff(0, std::ios::end, std::ios::in);
+      if (end != std::streampos(-1) && end >= here)
+        text.reserve(static_cast<std::size_t>(end - here));
+      buffer_of->pubseekpos(here, std::ios::in);
+    }
+  }
   char buffer[1 << 16];
   while (in.read(buffer, sizeof buffer), in.gcount() > 0) text.append(buffer, in.gcount());
   return in.eof() && !in.bad();
 }
 
-void remove_all(std::set<std::string>& from, const std::set<std::string>& names) {
-  for (const auto& name : names) from.erase(name);
+// What the scan found out about one name.
+enum : unsigned char {
+  is_input = 1,
+  is_output = 2,
+  is_latch_input = 4,
+  is_latch_output = 8,
+  in_cover = 16,  // met in a cover block, not as a cover row
+};
+
+// The names with any of `bits`, sorted byte-wise (the order the declarations
+// receive them in).
+std::vector<std::string> names_with(
+    const std::unordered_map<std::string_view, unsigned char>& names, unsigned char bits,
+    unsigned char without = 0) {
+  std::vector<std::string_view> chosen;
+  for (const auto& [name, flags] : names)
+    if ((flags & bits) && !(flags & without)) chosen.push_back(name);
+  std::sort(chosen.begin(), chosen.end());
+  return std::vector<std::string>(chosen.begin(), chosen.end());
 }
 
 }  // namespace
@@ -82,10 +114,17 @@ bool blif_collect_signals(std::istream& in, blif_signal_groups& groups,
   if (!read_whole(in, text)) return false;
   word_reader words(text.data(), text.data() + text.size());
 
+  // Every name once, with the groups it belongs to; the groups are sorted
+  // once at the end rather than kept as trees.
+  std::unordered_map<std::string_view, unsigned char> names;
+  names.reserve(text.size() / 32 + 16);
+  std::vector<std::string_view> states, next_states;
+  auto mark = [&](std::string_view name, unsigned char bit) { names[name] |= bit; };
+
   // States: 0 before the model, 1 model header, 2 input list, 3 output list,
   // 4 cover block, 5 latch line, 6 after the model.
   int state = 0;
-  std::string word;
+  std::string_view word;
   // At the end of the text a read that finds no word leaves the last word
   // in place, and it is taken once more in the current state.
   while (!words.at_end()) {
@@ -108,22 +147,20 @@ bool blif_collect_signals(std::istream& in, blif_signal_groups& groups,
         else if (d == d_names) state = 4;
         else if (d == d_latch) state = 5;
         else if (d == d_end) state = 6;
-        else groups.inputs.insert(word);
+        else mark(word, is_input);
         break;
       case 3:
         if (d == d_names) state = 4;
         else if (d == d_latch) state = 5;
         else if (d == d_end) state = 6;
-        else groups.outputs.insert(word);
+        else mark(word, is_output);
         break;
       case 4:
         if (d == d_names) break;
         if (d == d_latch) state = 5;
         else if (d == d_end) state = 6;
-        else if (!((word[0] >= '0' && word[0] <= '9') || word[0] == '-') &&
-                 !groups.inputs.count(word) && !groups.outputs.count(word) &&
-                 !groups.latch_outputs.count(word))
-          groups.locals.insert(word);  // not a cover row such as 1-0
+        else if (!((word[0] >= '0' && word[0] <= '9') || word[0] == '-'))
+          mark(word, in_cover);  // not a cover row such as 1-0
         break;
       case 5:
         if (d == d_names) {
@@ -132,11 +169,11 @@ bool blif_collect_signals(std::istream& in, blif_signal_groups& groups,
           state = 6;
         } else {
           // The three words of a latch line: input, output, initial value.
-          groups.latch_inputs.insert(word);
-          groups.next_states.push_back(word);
+          mark(word, is_latch_input);
+          next_states.push_back(word);
           words.read(word);
-          groups.latch_outputs.insert(word);
-          groups.states.push_back(word);
+          mark(word, is_latch_output);
+          states.push_back(word);
           words.read(word);
           state = 4;
         }
@@ -147,10 +184,17 @@ bool blif_collect_signals(std::istream& in, blif_signal_groups& groups,
     }
   }
 
-  // A signal that a cover defines and a latch reads is a next state, not a
-  // local; some became local candidates before their latch line was seen.
-  remove_all(groups.locals, groups.latch_outputs);
-  remove_all(groups.locals, groups.latch_inputs);
+  groups.inputs = names_with(names, is_input);
+  groups.outputs = names_with(names, is_output);
+  groups.latch_inputs = names_with(names, is_latch_input);
+  groups.latch_outputs = names_with(names, is_latch_output);
+  // A cover name is a local unless it is an input or an output (those
+  // groups are complete before the first cover) or a latch name: a signal
+  // that a cover defines and a latch reads is a next state, whether its
+  // latch line comes before or after the cover.
+  groups.locals = names_with(names, in_cover,
+                             is_input | is_output | is_latch_input | is_latch_output);
+  groups.states.assign(states.begin(), states.end());
+  groups.next_states.assign(next_states.begin(), next_states.end());
   return true;
 }
-

@@ -2,8 +2,10 @@
 // grammar's actions.
 #include "parse_blif.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <fstream>
 #include <iostream>
 #include <utility>
@@ -52,9 +54,9 @@ int class_blif_parser::preparse(const char* name) {
     return 1;
   }
 
-  std::set<std::string> clash;
-  for (const auto& input : groups.inputs)
-    if (groups.outputs.count(input)) clash.insert(input);
+  std::vector<std::string> clash;
+  std::set_intersection(groups.inputs.begin(), groups.inputs.end(), groups.outputs.begin(),
+                        groups.outputs.end(), std::back_inserter(clash));
   if (!clash.empty()) {
     std::cerr << "PARSING ERROR: sets of inputs and outputs are not exclusive !" << '\n';
     std::cerr << " --> Found Signal(s): {";
@@ -68,18 +70,16 @@ int class_blif_parser::preparse(const char* name) {
     return 1;
   }
 
-  declarations = new b_autom_dec(groups.states, groups.next_states, groups.inputs,
-                                 groups.outputs, groups.locals);
+  latch_states = groups.states;
+  latch_next_states = groups.next_states;
+  const std::size_t latches = groups.states.size();
+  declarations = new b_autom_dec(b_autom_dec::sorted_names{}, std::move(groups.states),
+                                 std::move(groups.next_states),
+                                 std::move(groups.inputs), std::move(groups.outputs),
+                                 std::move(groups.locals));
   // One entry per latch line, so that a file naming one latch output twice
   // (rejected by the grammar) can never index past the array.
-  initial_values = new int[groups.states.size() + 1]();
-
-  input_set = std::move(groups.inputs);
-  latch_output_set = std::move(groups.latch_outputs);
-  latch_states.assign(groups.states.begin(), groups.states.end());
-  latch_next_states.assign(groups.next_states.begin(), groups.next_states.end());
-  cover_signals.clear();
-  cover_signals.reserve(declarations->manager_associe()->nb_vars);
+  initial_values = new int[latches + 1]();
   preparse_ok = 1;
   return 1;
 }
@@ -110,8 +110,14 @@ int class_blif_parser::parse(std::ostream& log, int level) {
   names_line = latch_line = cover_line = 0;
   latch_count = 0;
   cover_split = false;
-  latches_seen.clear();
-  for (auto& [name, signal] : cover_signals) signal.defined = false;
+  if (declarations) {
+    latch_seen.assign(static_cast<std::size_t>(declarations->nb_state), 0);
+    defined.assign(static_cast<std::size_t>(declarations->manager_associe()->nb_vars), 0);
+  }
+  ident_text.clear();
+  cover_names.clear();
+  cover_values.clear();
+  cover_row_starts.clear();
   lex_blif_start_file();
 
   // Reset even when a fatal error is turned into an exception.
@@ -204,9 +210,37 @@ void blif_final_action() {
   reader->preparse_ok = 0;
 }
 
-bool blif_latch_action(const std::string& next_state, const std::string& state,
-                       const std::string& initial_value) {
+blif_ident blif_keep_ident(const char* text, std::size_t length) {
+  std::string& kept = pblif_parser->ident_text;
+  blif_ident ident{kept.size(), length};
+  kept.append(text, length);
+  return ident;
+}
+
+void blif_statement_done() { pblif_parser->ident_text.clear(); }
+
+void blif_names_start(const blif_ident& first) {
+  pblif_parser->cover_names.clear();
+  pblif_parser->cover_names.push_back(first);
+}
+
+void blif_names_add(const blif_ident& next) { pblif_parser->cover_names.push_back(next); }
+
+void blif_row_start(int value) {
   class_blif_parser* reader = pblif_parser;
+  reader->cover_row_starts.push_back(reader->cover_values.size());
+  reader->cover_values.push_back(static_cast<signed char>(value));
+}
+
+void blif_row_add(int value) {
+  pblif_parser->cover_values.push_back(static_cast<signed char>(value));
+}
+
+bool blif_latch_action(const blif_ident& next_state_ident, const blif_ident& state_ident,
+                       int initial_value) {
+  class_blif_parser* reader = pblif_parser;
+  const std::string_view next_state = reader->text_of(next_state_ident);
+  const std::string_view state = reader->text_of(state_ident);
   // The k-th latch line of the grammar is the k-th of the preparser; if
   // their names differ, the scanner split a word the preparser kept whole.
   std::size_t k = reader->latch_count++;
@@ -216,18 +250,24 @@ bool blif_latch_action(const std::string& next_state, const std::string& state,
                               << "\" does not name signals of the model " << name_rule << '\n';
     return false;
   }
-  if (!reader->latches_seen.insert(state).second) {
-    where(reader->latch_line) << "\"" << state
-                              << "\" is the output of two .latch lines; a signal has one driver"
-                              << '\n';
-    return false;
+  // A latch output of the preparser is a state name of the declarations.
+  const b_autom_dec::signal_entries* signal = reader->declarations->signal_of(state);
+  const long position = signal ? signal->first : -1;
+  if (position >= 0 && position < static_cast<long>(reader->latch_seen.size())) {
+    if (reader->latch_seen[position]) {
+      where(reader->latch_line) << "\"" << state
+                                << "\" is the output of two .latch lines; a signal has one driver"
+                                << '\n';
+      return false;
+    }
+    reader->latch_seen[position] = 1;
   }
-  long index = reader->declarations->ident_associe(state);
+  long index = reader->declarations->ident_associe(reader->latch_states[k]);
   if (index < 0 || index >= static_cast<long>(reader->latch_states.size())) {
     where(reader->latch_line) << "latch output \"" << state << "\" has no state variable" << '\n';
     return false;
   }
-  reader->initial_values[index] = initial_value == "0" ? 0 : 1;
+  reader->initial_values[index] = initial_value == 0 ? 0 : 1;
   return true;
 }
 
@@ -236,31 +276,49 @@ void blif_cover_started() {
   reader->cover_line = reader->names_line;
   // Characters echoed since ".names" were part of the line's words.
   reader->cover_split = lex_blif_echoed != reader->names_echo_mark;
+  reader->cover_values.clear();
+  reader->cover_row_starts.clear();
 }
 
-bool blif_cover_action(std::list<std::string>& names, std::list<std::list<int>>& rows) {
+bool blif_cover_action() {
   class_blif_parser* reader = pblif_parser;
-  const std::string output = names.back();
-  bddpp_manager* manager = reader->declarations->manager_associe();
+  const std::vector<blif_ident>& names = reader->cover_names;
+  const std::string_view output = reader->text_of(names.back());
+  b_autom_dec* declarations = reader->declarations;
+  bddpp_manager* manager = declarations->manager_associe();
+  const long S = declarations->nb_state;
+  const long first_input = 2 * S, end_input = first_input + declarations->nb_input;
   std::vector<bdd> literals;
+  std::vector<long> indexes;
   literals.reserve(names.size());
-  class_blif_parser::cover_signal* driven = nullptr;
-  for (const auto& name : names) {
-    auto [found, added] = reader->cover_signals.try_emplace(name);
-    class_blif_parser::cover_signal& signal = found->second;
-    if (added) {
-      signal.index = manager->Index_var_by_name(name);
-      signal.input = reader->input_set.count(name) != 0;
-      signal.latch_output = reader->latch_output_set.count(name) != 0;
+  indexes.reserve(names.size());
+  long driven = -1;
+  bool driven_input = false;
+  bool driven_latch_output = false;
+  for (const blif_ident& ident : names) {
+    const std::string_view name = reader->text_of(ident);
+    long index;
+    bool input = false;
+    bool latch_output = false;
+    if (const b_autom_dec::signal_entries* signal = declarations->signal_of(name)) {
+      index = signal->variable;
+      input = index >= first_input && index < end_input;
+      latch_output = signal->first < S;
+    } else {
+      // Not a name of the model, though the manager may know it.
+      index = manager->Index_var_by_name(std::string(name));
     }
-    if (signal.index < 0) {
+    if (index < 0) {
       where(reader->cover_line) << "the cover of \"" << output << "\" uses \"" << name
                                 << "\", which is not a signal of the model " << name_rule
                                 << '\n';
       return false;
     }
-    literals.push_back(manager->Bdd_var_by_index(signal.index));
-    driven = &signal;
+    literals.push_back(manager->Bdd_var_by_index(index));
+    indexes.push_back(index);
+    driven = index;
+    driven_input = input;
+    driven_latch_output = latch_output;
   }
   if (reader->cover_split) {
     where(reader->cover_line) << "the names of the cover of \"" << output
@@ -268,26 +326,24 @@ bool blif_cover_action(std::list<std::string>& names, std::list<std::list<int>>&
                               << name_rule << '\n';
     return false;
   }
-  if (driven->input) {
+  if (driven_input) {
     where(reader->cover_line) << "a cover defines \"" << output
                               << "\", an input of the model; a signal has one driver" << '\n';
     return false;
   }
-  if (driven->latch_output) {
+  if (driven_latch_output) {
     where(reader->cover_line) << "a cover defines \"" << output
                               << "\", the output of a latch; a signal has one driver" << '\n';
     return false;
   }
-  if (driven->defined) {
+  if (reader->defined[driven]) {
     where(reader->cover_line) << "a second cover defines \"" << output
                               << "\"; a signal has one driver" << '\n';
     return false;
   }
 
-  class_equation_blif equation;
-  equation.variables.swap(names);
-  equation.rows.swap(rows);
-  if (equation.mixes_on_and_off_set()) {
+  if (blif_cover_mixes_on_and_off_set(names.size(), reader->cover_values,
+                                      reader->cover_row_starts)) {
     where(reader->cover_line) << "the cover of \"" << output
                               << "\" mixes off-set rows (output 0) with on-set rows"
                                  " (output 1, '-' or none); a cover lists either the on-set"
@@ -295,7 +351,8 @@ bool blif_cover_action(std::list<std::string>& names, std::list<std::list<int>>&
                               << '\n';
     return false;
   }
-  driven->defined = true;
-  equation.bddexpression_convert(reader->declarations->wood_associee(), literals);
+  reader->defined[driven] = 1;
+  blif_convert_cover(declarations->wood_associee(), std::string(output), literals, indexes,
+                     reader->cover_values, reader->cover_row_starts);
   return true;
 }

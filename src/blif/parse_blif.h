@@ -18,11 +18,18 @@
 #include <ostream>
 #include <set>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "b_automaton.h"
 #include "lex_blif.h"
+
+// An identifier of the statement being parsed: where its text lies in the
+// reader's `ident_text`.
+struct blif_ident {
+  std::size_t offset;
+  std::size_t length;
+};
 
 // ---------------------------------------------------------------------------
 // The reader object. There is one per run; it makes itself the current reader
@@ -54,8 +61,6 @@ class class_blif_parser {
 
   // What the grammar's checks need to know about the file being read.
   std::string file_name;                       // as given to preparse()
-  std::set<std::string> input_set;             // the model's inputs
-  std::set<std::string> latch_output_set;      // the latch outputs
   std::vector<std::string> latch_states;       // latch outputs, one per latch line
   std::vector<std::string> latch_next_states;  // latch inputs, one per latch line
   int names_line;                              // line of the last ".names" scanned
@@ -64,18 +69,20 @@ class class_blif_parser {
   std::size_t latch_count;                     // latch lines reduced so far
   long names_echo_mark;                        // scanner echoes before that ".names"
   bool cover_split;                            // its names line echoed characters
-  std::set<std::string> latches_seen;          // latch outputs reduced so far
-  // Each name met in a cover, looked up once per file: its variable in the
-  // declarations' manager (-1 for a name the manager does not know; an index
-  // rather than a handle, so that nothing here refers to the manager's nodes)
-  // and what drives it so far.
-  struct cover_signal {
-    long index = -1;
-    bool input = false;         // an input of the model
-    bool latch_output = false;  // driven by a latch
-    bool defined = false;       // driven by a cover already read
-  };
-  std::unordered_map<std::string, cover_signal> cover_signals;
+  std::vector<char> latch_seen;                // per state position: its latch was read
+  std::vector<char> defined;                   // per variable: a cover defines it
+
+  // The statement being reduced, without an allocation per token: the text
+  // of its identifiers back to back, the names of its last identifier list
+  // and, for a cover, its rows back to back (value 0, 1 or 2; row r starts
+  // at cover_row_starts[r]).
+  std::string ident_text;
+  std::vector<blif_ident> cover_names;
+  std::vector<signed char> cover_values;
+  std::vector<std::size_t> cover_row_starts;
+  std::string_view text_of(const blif_ident& ident) const {
+    return std::string_view(ident_text.data() + ident.offset, ident.length);
+  }
 };
 
 // The current reader.
@@ -84,13 +91,14 @@ extern class_blif_parser* pblif_parser;
 // ---------------------------------------------------------------------------
 // The preparser's word scan, apart from the declarations it leads to.
 struct blif_signal_groups {
-  std::set<std::string> inputs;
-  std::set<std::string> outputs;
-  std::set<std::string> latch_inputs;
-  std::set<std::string> latch_outputs;
-  std::set<std::string> locals;
-  std::list<std::string> states;       // latch outputs in file order, repeats kept
-  std::list<std::string> next_states;  // latch inputs in file order, repeats kept
+  // The five groups of names, each sorted byte-wise and without repeats.
+  std::vector<std::string> inputs;
+  std::vector<std::string> outputs;
+  std::vector<std::string> latch_inputs;
+  std::vector<std::string> latch_outputs;
+  std::vector<std::string> locals;
+  std::vector<std::string> states;       // latch outputs in file order, repeats kept
+  std::vector<std::string> next_states;  // latch inputs in file order, repeats kept
 };
 
 // Sorts the words of `in` into `groups` (locals already cleaned of latch
@@ -128,6 +136,18 @@ class class_equation_blif {
   // name i, as the manager's Bdd_var_by_name gives it).
   Bddexpression* bddexpression_convert(Bddexpressionwood* network, const std::vector<bdd>& literals);
 };
+
+// The conversion itself, on a cover held flat: one literal per name (the
+// output last) with its variable index, and the rows back to back in
+// `values`, row r starting at row_starts[r].
+Bddexpression* blif_convert_cover(Bddexpressionwood* network, const std::string& output,
+                                  const std::vector<bdd>& literal, const std::vector<long>& index,
+                                  const std::vector<signed char>& values,
+                                  const std::vector<std::size_t>& row_starts);
+// True when some row of such a cover over `n` names is off-set (output 0)
+// and another one is not.
+bool blif_cover_mixes_on_and_off_set(std::size_t n, const std::vector<signed char>& values,
+                                     const std::vector<std::size_t>& row_starts);
 
 // ---------------------------------------------------------------------------
 // The grammar's trace: when `level` is 1, one line "number[,variant] --> text".

@@ -8,8 +8,7 @@
 %define parse.error verbose
 
 %code requires {
-#include <list>
-#include <string>
+#include "parse_blif.h"
 }
 
 %code provides {
@@ -18,7 +17,6 @@ void bliferror(const char* message);
 }
 
 %code {
-#include "parse_blif.h"
 #include "blif_actions.h"
 
 // One trace line per reduction, written before the rule's action.
@@ -26,12 +24,12 @@ void bliferror(const char* message);
   blif_debuger_law((number), (variant), (text), pblif_parser->trace_level, *pblif_parser->trace_stream)
 }
 
+/* Identifiers, name lists and rows are kept by the reader for the statement
+   being parsed; the values carry no storage of their own, so nothing is
+   allocated per token and nothing is left to release when a parse stops. */
 %union {
-  std::string* text;
-  std::list<std::string>* names;
+  blif_ident ident;
   int value;
-  std::list<int>* row;
-  std::list<std::list<int>>* rows;
 }
 
 /* Named as in the messages users see: "unexpected $end". */
@@ -48,13 +46,8 @@ void bliferror(const char* message);
 %token TOKEN_indif 267
 %token TOKEN_ident 268
 
-%type <text> ident nom_circuit next_var actual_var initial_value nom_declaration
-%type <names> ident_list declaration_bool
-%type <value> value
-%type <row> value_list prod
-%type <rows> prod_list
-
-%destructor { delete $$; } <text> <names> <row> <rows>
+%type <ident> ident nom_circuit next_var actual_var
+%type <value> value initial_value
 
 %start boolean_automaton
 
@@ -64,40 +57,33 @@ boolean_automaton
   : { blif_start_action(); }
     nom_declaration input_declarations output_declarations equations_list TOKEN_end
     { BLIF_TRACE(1, 1, "definition finale");
-      delete $2;
       blif_final_action(); }
   ;
 
 nom_declaration
   : TOKEN_model nom_circuit
-    { BLIF_TRACE(2, 1, "definition nom declaration"); $$ = $2; }
+    { BLIF_TRACE(2, 1, "definition nom declaration"); blif_statement_done(); }
   ;
 
 input_declarations
   : %empty
     { BLIF_TRACE(3, 1, "definition liste inputs vide"); }
   | TOKEN_inputs ident_list
-    { BLIF_TRACE(3, 2, "definition liste inputs"); delete $2; }
+    { BLIF_TRACE(3, 2, "definition liste inputs"); blif_statement_done(); }
   ;
 
 output_declarations
   : %empty
     { BLIF_TRACE(4, 1, "definition liste output vide"); }
   | TOKEN_outputs ident_list
-    { BLIF_TRACE(4, 2, "definition liste output"); delete $2; }
+    { BLIF_TRACE(4, 2, "definition liste output"); blif_statement_done(); }
   ;
 
 ident_list
   : ident
-    { BLIF_TRACE(5, 1, "creation liste ident");
-      $$ = new std::list<std::string>;
-      $$->push_back(std::move(*$1));
-      delete $1; }
+    { BLIF_TRACE(5, 1, "creation liste ident"); blif_names_start($1); }
   | ident_list ident
-    { BLIF_TRACE(5, 2, "ajout ident liste");
-      $$ = $1;
-      $$->push_back(std::move(*$2));
-      delete $2; }
+    { BLIF_TRACE(5, 2, "ajout ident liste"); blif_names_add($2); }
   ;
 
 ident
@@ -105,7 +91,7 @@ ident
     { /* reduced without look-ahead, so the scanner still holds this token */
       const char* text = pblif_parser->scanner->YYText();
       BLIF_TRACE(6, 1, text);
-      $$ = new std::string(text); }
+      $$ = blif_keep_ident(text, static_cast<std::size_t>(pblif_parser->scanner->YYLeng())); }
   ;
 
 equations_list
@@ -117,39 +103,30 @@ equations_list
 
 equation
   : equation_latch
-    { BLIF_TRACE(8, 1, "equation de latch"); }
+    { BLIF_TRACE(8, 1, "equation de latch"); blif_statement_done(); }
   | equation_bool
-    { BLIF_TRACE(8, 1, "equation boolenne"); }
+    { BLIF_TRACE(8, 1, "equation boolenne"); blif_statement_done(); }
   ;
 
 equation_latch
   : TOKEN_latch next_var actual_var initial_value
     { BLIF_TRACE(9, 1, "def equation latch");
-      /* the symbols of a rule that aborts are not released for it */
-      bool read = blif_latch_action(*$2, *$3, *$4);
-      delete $2; delete $3; delete $4;
-      if (!read) YYABORT; }
+      if (!blif_latch_action($2, $3, $4)) YYABORT; }
   ;
 
 equation_bool
   : declaration_bool TOKEN_NL prod_list TOKEN_NL
     { BLIF_TRACE(10, 1, "def equation bool");
-      bool read = blif_cover_action(*$1, *$3);
-      delete $1; delete $3;
-      if (!read) YYABORT; }
+      if (!blif_cover_action()) YYABORT; }
   | declaration_bool TOKEN_NL
     { BLIF_TRACE(10, 2, "def equation bool restreinte");
-      std::list<std::list<int>> no_rows;
-      bool read = blif_cover_action(*$1, no_rows);
-      delete $1;
-      if (!read) YYABORT; }
+      if (!blif_cover_action()) YYABORT; }
   ;
 
 declaration_bool
   : TOKEN_names ident_list
     { BLIF_TRACE(11, 1, "def declaration bool");
-      blif_cover_started();
-      $$ = $2; }
+      blif_cover_started(); }
   ;
 
 next_var
@@ -164,38 +141,28 @@ actual_var
 
 initial_value
   : TOKEN_ZERO
-    { BLIF_TRACE(14, 1, "valeur initiale 0"); $$ = new std::string("0"); }
+    { BLIF_TRACE(14, 1, "valeur initiale 0"); $$ = 0; }
   | TOKEN_ONE
-    { BLIF_TRACE(14, 2, "valeur initiale 1"); $$ = new std::string("1"); }
+    { BLIF_TRACE(14, 2, "valeur initiale 1"); $$ = 1; }
   ;
 
 prod_list
   : prod
-    { BLIF_TRACE(15, 1, "premier produit");
-      $$ = new std::list<std::list<int>>;
-      $$->push_back(std::move(*$1));
-      delete $1; }
+    { BLIF_TRACE(15, 1, "premier produit"); }
   | prod_list TOKEN_NL prod
-    { BLIF_TRACE(15, 2, "OR produit");
-      $$ = $1;
-      $$->push_back(std::move(*$3));
-      delete $3; }
+    { BLIF_TRACE(15, 2, "OR produit"); }
   ;
 
 prod
   : value_list
-    { BLIF_TRACE(16, 1, "produit"); $$ = $1; }
+    { BLIF_TRACE(16, 1, "produit"); }
   ;
 
 value_list
   : value
-    { BLIF_TRACE(17, 1, " liste de var a 1 element");
-      $$ = new std::list<int>;
-      $$->push_back($1); }
+    { BLIF_TRACE(17, 1, " liste de var a 1 element"); blif_row_start($1); }
   | value_list value
-    { BLIF_TRACE(17, 2, " add var liste");
-      $$ = $1;
-      $$->push_back($2); }
+    { BLIF_TRACE(17, 2, " add var liste"); blif_row_add($2); }
   ;
 
 value

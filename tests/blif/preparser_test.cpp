@@ -24,13 +24,7 @@ collected collect(const std::string& text) {
   return c;
 }
 
-std::string join(const std::set<std::string>& names) {
-  std::string text;
-  for (const auto& name : names) text += (text.empty() ? "" : " ") + name;
-  return text;
-}
-
-std::string join(const std::list<std::string>& names) {
+std::string join(const std::vector<std::string>& names) {
   std::string text;
   for (const auto& name : names) text += (text.empty() ? "" : " ") + name;
   return text;
