@@ -79,6 +79,53 @@ void BM_SetBddExpGridMiddle(benchmark::State& state) {
 }
 BENCHMARK(BM_SetBddExpGridMiddle)->Arg(32)->Arg(100)->Arg(200)->Complexity();
 
+// A merge ORs each output driven by both machines into its equation, one
+// output after the other, over one large network: after the first, each
+// change should cost about its own cone, not the network's.
+void BM_MergeOutputsOverGrid(benchmark::State& state) {
+  grid g(static_cast<int>(state.range(0)));
+  const int outputs = 128;
+  std::vector<Bddexpression*> out;
+  const bdd corner = g.m->Bdd_var_by_index(g.index.back());
+  for (int k = 0; k < outputs; ++k) {
+    bdd v = g.w->New_var_last("out" + std::to_string(k));
+    out.push_back(new Bddexpression(g.w.get(), v, corner, 0, 0));
+  }
+  const bdd other = g.m->Bdd_var_by_index(g.index[1]);
+  int k = 0;
+  for (auto _ : state) {
+    Bddexpression* e = out[k++ % outputs];
+    e->setBddExp(g.m->Bdd_xor(e->bdd_exp, other));
+  }
+  state.SetComplexityN(state.range(0) * state.range(0));
+}
+BENCHMARK(BM_MergeOutputsOverGrid)->Arg(100)->Arg(200)->Arg(400)->Complexity();
+
+// A clock read by every equation of two machines: the first machine's
+// users are entered in increasing order, the second's fall between them.
+void BM_EnterUsersOfOneSignal(benchmark::State& state) {
+  const int users = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<Bddexpressionwood> w(new Bddexpressionwood(new bddpp_manager));
+    {
+      // Handles go before their manager.
+      const bdd clock = w->New_var_last("clk");
+      std::vector<bdd> vars;
+      for (int u = 0; u < users; ++u) vars.push_back(w->New_var_last("u" + std::to_string(u)));
+      state.ResumeTiming();
+      for (int pass = 0; pass < 2; ++pass)
+        for (int u = pass; u < users; u += 2) new Bddexpression(w.get(), vars[u], clock, 0, 0);
+      benchmark::DoNotOptimize(w->to_vars[0].size());
+      state.PauseTiming();
+    }
+    w.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_EnterUsersOfOneSignal)->Arg(20000)->Arg(200000)->Complexity()->Unit(benchmark::kMillisecond);
+
 void BM_PutBlifGrid(benchmark::State& state) {
   grid g(static_cast<int>(state.range(0)));
   for (auto _ : state) {

@@ -84,7 +84,9 @@ class Bddexpressionwood {
   int nb_bdd_vars;           // manager variables the tables cover
   int length;                // allocated length of the tables: a power of two
   std::unique_ptr<Bddexpression*[]> exp_table;  // equation by variable index
-  std::unique_ptr<int_set[]> to_vars;           // users of each variable
+  // Users of each variable; like `from_vars`, followed by the memo of the
+  // walks when changed through the network's operations.
+  std::unique_ptr<int_set[]> to_vars;
   std::unique_ptr<int[]> late_dates;            // late date by variable index
   int nb_level;              // the highest date entered so far
 

@@ -18,11 +18,14 @@
 //   sequence and a self-dependence is found on the same variable.
 // - The chain lengths outlive a walk: a merge changes one equation of a
 //   network of hundreds of thousands, and recomputing them all for every
-//   merge made the composition quadratic. A change drops the lengths of the
-//   changed equation and of everything above it (`forget_up_from`). Where
-//   the users lists cannot be trusted to lead there (after a substitution,
-//   and the other cases that clear `users_faithful_`), each change starts
-//   over as before.
+//   merge made the composition quadratic. A change drops the upward lengths
+//   of the changed equation and of everything above it (`forget_up_from`),
+//   and a change to a users list the downward lengths of that variable and
+//   of everything below it (`forget_down_from`). Where the users lists
+//   cannot be trusted to lead there (after a substitution, and the other
+//   cases that clear `users_faithful_`), each change starts over. The
+//   public walks always start over: they may follow direct writes to the
+//   fields.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
