@@ -8,6 +8,9 @@
 
 #include "parse_blif.h"
 
+// The trace line "number[,variant] --> text" of a reduction, on its way to
+// the log of the parse under way (as blif_debuger_law writes it).
+void blif_trace(int number, int variant, const char* text, std::size_t length);
 // Before the first token: ends the process unless the preparse succeeded.
 void blif_start_action();
 // At ".end": builds the automaton into the reader.

@@ -95,8 +95,12 @@ Bddexpression* blif_convert_cover(Bddexpressionwood* network, const std::string&
   bdd v = literal[n - 1];
   bdd f = manager->Bdd_zero();
   bool all_off_set = !row_starts.empty();
-  // The row's literals, paired with their variable index.
-  std::vector<std::pair<long, bdd>> product;
+  // The row's literals, paired with their variable index; its storage is
+  // kept from cover to cover, its handles are released before returning.
+  static std::vector<std::pair<long, bdd>> product;
+  struct release_product {
+    ~release_product() { product.clear(); }
+  } release;  // also when a fatal error is turned into an exception
   for (std::size_t r = 0; r < row_starts.size(); ++r) {
     const std::size_t begin = row_starts[r];
     const std::size_t end = r + 1 < row_starts.size() ? row_starts[r + 1] : values.size();

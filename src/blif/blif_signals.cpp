@@ -1,6 +1,7 @@
 // The preparser's word scan: every signal name of a model, sorted into the
 // five groups the declarations are built from.
 #include <algorithm>
+#include <cstdint>
 #include <istream>
 #include <ostream>
 #include <string_view>
@@ -68,18 +69,22 @@ directive directive_of(std::string_view word) {
 
 // The whole stream; false when it failed before its end.
 bool read_whole(std::istream& in, std::string& text) {
-  // One allocation when the stream can tell its size; asked of the buffer,
-  // so that the stream's state is not touched.
+  // When the stream can tell its size, one allocation and one read; asked
+  // of the buffer, so that the stream's state is not touched.
   std::streambuf* buffer_of = in.rdbuf();
   if (buffer_of && in.good()) {
     const auto here = buffer_of->pubseekoff(0, std::ios::cur, std::ios::in);
     if (here != std::streampos(-1)) {
       const auto end = buffer_of->pubseekoff(0, std::ios::end, std::ios::in);
-      if (end != std::streampos(-1) && end >= here)
-        text.reserve(static_cast<std::size_t>(end - here));
       buffer_of->pubseekpos(here, std::ios::in);
+      if (end != std::streampos(-1) && end > here) {
+        text.resize(static_cast<std::size_t>(end - here));
+        in.read(&text[0], static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+      }
     }
   }
+  // Whatever is left, up to the end of the stream.
   char buffer[1 << 16];
   while (in.read(buffer, sizeof buffer), in.gcount() > 0) text.append(buffer, in.gcount());
   return in.eof() && !in.bad();
@@ -94,16 +99,15 @@ enum : unsigned char {
   in_cover = 16,  // met in a cover block, not as a cover row
 };
 
-// The names with any of `bits`, sorted byte-wise (the order the declarations
-// receive them in).
-std::vector<std::string> names_with(
-    const std::unordered_map<std::string_view, unsigned char>& names, unsigned char bits,
-    unsigned char without = 0) {
-  std::vector<std::string_view> chosen;
-  for (const auto& [name, flags] : names)
-    if ((flags & bits) && !(flags & without)) chosen.push_back(name);
-  std::sort(chosen.begin(), chosen.end());
-  return std::vector<std::string>(chosen.begin(), chosen.end());
+struct name_info {
+  unsigned char flags = 0;
+  std::uint32_t cover_number = no_cover_number;
+  static constexpr std::uint32_t no_cover_number = ~std::uint32_t(0);
+};
+
+std::vector<std::string> sorted_strings(std::vector<std::string_view>& names) {
+  std::sort(names.begin(), names.end());
+  return std::vector<std::string>(names.begin(), names.end());
 }
 
 }  // namespace
@@ -116,10 +120,20 @@ bool blif_collect_signals(std::istream& in, blif_signal_groups& groups,
 
   // Every name once, with the groups it belongs to; the groups are sorted
   // once at the end rather than kept as trees.
-  std::unordered_map<std::string_view, unsigned char> names;
+  std::unordered_map<std::string_view, name_info> names;
   names.reserve(text.size() / 32 + 16);
   std::vector<std::string_view> states, next_states;
-  auto mark = [&](std::string_view name, unsigned char bit) { names[name] |= bit; };
+  auto mark = [&](std::string_view name, unsigned char bit) -> name_info& {
+    name_info& info = names[name];
+    info.flags |= bit;
+    return info;
+  };
+  groups.cover_words.clear();
+  groups.cover_word_numbers.clear();
+  groups.cover_name_offsets.clear();
+  // At most the whole text; pages that stay unused are never touched.
+  groups.cover_words.reserve(text.size());
+  groups.cover_word_numbers.reserve(text.size() / 8);
 
   // States: 0 before the model, 1 model header, 2 input list, 3 output list,
   // 4 cover block, 5 latch line, 6 after the model.
@@ -160,7 +174,18 @@ bool blif_collect_signals(std::istream& in, blif_signal_groups& groups,
         if (d == d_latch) state = 5;
         else if (d == d_end) state = 6;
         else if (!((word[0] >= '0' && word[0] <= '9') || word[0] == '-'))
-          mark(word, in_cover);  // not a cover row such as 1-0
+        {
+          // Not a cover row such as 1-0: a name, kept on the tape of cover
+          // names the grammar will meet in the same order.
+          name_info& info = mark(word, in_cover);
+          if (info.cover_number == name_info::no_cover_number) {
+            info.cover_number = static_cast<std::uint32_t>(groups.cover_name_offsets.size());
+            groups.cover_name_offsets.push_back(groups.cover_words.size());
+          }
+          groups.cover_word_numbers.push_back(info.cover_number);
+          groups.cover_words.append(word.data(), word.size());
+          groups.cover_words.push_back('\n');
+        }
         break;
       case 5:
         if (d == d_names) {
@@ -184,16 +209,25 @@ bool blif_collect_signals(std::istream& in, blif_signal_groups& groups,
     }
   }
 
-  groups.inputs = names_with(names, is_input);
-  groups.outputs = names_with(names, is_output);
-  groups.latch_inputs = names_with(names, is_latch_input);
-  groups.latch_outputs = names_with(names, is_latch_output);
   // A cover name is a local unless it is an input or an output (those
   // groups are complete before the first cover) or a latch name: a signal
   // that a cover defines and a latch reads is a next state, whether its
   // latch line comes before or after the cover.
-  groups.locals = names_with(names, in_cover,
-                             is_input | is_output | is_latch_input | is_latch_output);
+  std::vector<std::string_view> inputs, outputs, latch_inputs, latch_outputs, locals;
+  for (const auto& [name, info] : names) {
+    const unsigned char f = info.flags;
+    if (f & is_input) inputs.push_back(name);
+    if (f & is_output) outputs.push_back(name);
+    if (f & is_latch_input) latch_inputs.push_back(name);
+    if (f & is_latch_output) latch_outputs.push_back(name);
+    if ((f & in_cover) && !(f & (is_input | is_output | is_latch_input | is_latch_output)))
+      locals.push_back(name);
+  }
+  groups.inputs = sorted_strings(inputs);
+  groups.outputs = sorted_strings(outputs);
+  groups.latch_inputs = sorted_strings(latch_inputs);
+  groups.latch_outputs = sorted_strings(latch_outputs);
+  groups.locals = sorted_strings(locals);
   groups.states.assign(states.begin(), states.end());
   groups.next_states.assign(next_states.begin(), next_states.end());
   return true;

@@ -23,6 +23,10 @@ extern int lex_blif_newline_mode;
 // `.names` line to find names the scanner split, such as a.b or x[3].
 extern long lex_blif_echoed;
 
+// Called, when set, before the scanner echoes anything, so that what the
+// reader has yet to write to the same stream goes out first.
+extern void (*lex_blif_before_echo)();
+
 // Called by the reader before it parses a file: the file starts on line 1,
 // outside any comment, with line ends skipped until the first directive and
 // no line continuation pending, whatever the previous file left behind.

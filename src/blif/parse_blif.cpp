@@ -29,7 +29,9 @@ class_blif_parser::class_blif_parser()
       cover_line(0),
       latch_count(0),
       names_echo_mark(0),
-      cover_split(false) {
+      cover_split(false),
+      cover_word_offset(0),
+      cover_word_index(0) {
   pblif_parser = this;
 }
 
@@ -77,6 +79,16 @@ int class_blif_parser::preparse(const char* name) {
                                  std::move(groups.next_states),
                                  std::move(groups.inputs), std::move(groups.outputs),
                                  std::move(groups.locals));
+  cover_name_signals.clear();
+  cover_name_signals.reserve(groups.cover_name_offsets.size());
+  for (std::size_t offset : groups.cover_name_offsets) {
+    const std::size_t end = groups.cover_words.find('\n', offset);
+    const auto* signal = declarations->signal_of(
+        std::string_view(groups.cover_words).substr(offset, end - offset));
+    cover_name_signals.push_back(signal ? *signal : b_autom_dec::signal_entries{-1, -1});
+  }
+  cover_words = std::move(groups.cover_words);
+  cover_word_numbers = std::move(groups.cover_word_numbers);
   // One entry per latch line, so that a file naming one latch output twice
   // (rejected by the grammar) can never index past the array.
   initial_values = new int[latches + 1]();
@@ -95,7 +107,37 @@ namespace {
 // written up to the fatal error, as when each line is flushed.
 std::ostream* running_log = nullptr;
 
+// Trace lines on their way to the log, gathered so that the log receives
+// them in large writes. They go out before anything else is written to the
+// log (the characters the scanner echoes), at the end of the parse and when
+// the process ends in the middle of one, so the log's bytes and their order
+// are those of line-by-line writes.
+struct trace_lines {
+  char data[1 << 16];
+  std::size_t used = 0;
+  std::ostream* out = nullptr;
+
+  void flush() {
+    if (used && out) out->write(data, static_cast<std::streamsize>(used));
+    used = 0;
+  }
+  void put(const char* text, std::size_t length) {
+    if (length > sizeof data - used) {
+      flush();
+      if (length > sizeof data) {
+        out->write(text, static_cast<std::streamsize>(length));
+        return;
+      }
+    }
+    std::memcpy(data + used, text, length);
+    used += length;
+  }
+} pending_trace;
+
+void flush_pending_trace() { pending_trace.flush(); }
+
 void flush_running_log() {
+  pending_trace.flush();
   if (running_log) running_log->flush();
 }
 
@@ -114,6 +156,8 @@ int class_blif_parser::parse(std::ostream& log, int level) {
     latch_seen.assign(static_cast<std::size_t>(declarations->nb_state), 0);
     defined.assign(static_cast<std::size_t>(declarations->manager_associe()->nb_vars), 0);
   }
+  cover_word_offset = 0;
+  cover_word_index = 0;
   ident_text.clear();
   cover_names.clear();
   cover_values.clear();
@@ -122,13 +166,45 @@ int class_blif_parser::parse(std::ostream& log, int level) {
 
   // Reset even when a fatal error is turned into an exception.
   struct running_guard {
-    explicit running_guard(std::ostream& log) { running_log = &log; }
+    explicit running_guard(std::ostream& log) {
+      running_log = &log;
+      pending_trace.used = 0;
+      pending_trace.out = &log;
+      lex_blif_before_echo = flush_pending_trace;
+    }
     ~running_guard() {
+      pending_trace.flush();
+      pending_trace.out = nullptr;
+      lex_blif_before_echo = nullptr;
       running_log->flush();
       running_log = nullptr;
     }
   } guard(log);
-  return blifparse();
+  int result = blifparse();
+  // The tape serves one parse.
+  std::string().swap(cover_words);
+  std::vector<std::uint32_t>().swap(cover_word_numbers);
+  std::vector<b_autom_dec::signal_entries>().swap(cover_name_signals);
+  return result;
+}
+
+const b_autom_dec::signal_entries* class_blif_parser::cover_signal(std::string_view name) {
+  // Where the grammar meets the names the preparser met, in the same order,
+  // the tape gives their signals without a look-up. The text is compared, so
+  // a name the scanner splits or a word it does not read as a name only
+  // costs the look-up.
+  if (cover_word_index < cover_word_numbers.size()) {
+    const std::size_t end = cover_word_offset + name.size();
+    if (end < cover_words.size() && cover_words[end] == '\n' &&
+        cover_words.compare(cover_word_offset, name.size(), name) == 0) {
+      const b_autom_dec::signal_entries& signal =
+          cover_name_signals[cover_word_numbers[cover_word_index]];
+      cover_word_offset = end + 1;
+      ++cover_word_index;
+      return signal.variable < 0 ? nullptr : &signal;
+    }
+  }
+  return declarations->signal_of(name);
 }
 
 namespace {
@@ -162,6 +238,24 @@ void blif_debuger_law(int number, int variant, const char* text, int level, std:
   out.write(p, end - p);
   out.write(text, std::strlen(text));
   out.put('\n');
+}
+
+void blif_trace(int number, int variant, const char* text, std::size_t length) {
+  // As blif_debuger_law writes it, into the pending lines.
+  char prefix[48];
+  char* end = prefix + sizeof prefix;
+  char* p = end;
+  static const char arrow[] = " --> ";
+  p -= sizeof arrow - 1;
+  std::memcpy(p, arrow, sizeof arrow - 1);
+  if (variant != 1) {
+    p = put_decimal(p, variant);
+    *--p = ',';
+  }
+  p = put_decimal(p, number);
+  pending_trace.put(p, static_cast<std::size_t>(end - p));
+  pending_trace.put(text, length);
+  pending_trace.put("\n", 1);
 }
 
 int bliflex(BLIFSTYPE* value) {
@@ -300,7 +394,7 @@ bool blif_cover_action() {
     long index;
     bool input = false;
     bool latch_output = false;
-    if (const b_autom_dec::signal_entries* signal = declarations->signal_of(name)) {
+    if (const b_autom_dec::signal_entries* signal = reader->cover_signal(name)) {
       index = signal->variable;
       input = index >= first_input && index < end_input;
       latch_output = signal->first < S;

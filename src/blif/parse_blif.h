@@ -13,6 +13,7 @@
 #define FSMFUSE_BLIF_PARSE_BLIF_H
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <list>
 #include <ostream>
@@ -80,6 +81,17 @@ class class_blif_parser {
   std::vector<blif_ident> cover_names;
   std::vector<signed char> cover_values;
   std::vector<std::size_t> cover_row_starts;
+  // The cover names as the preparser met them (see blif_signal_groups), the
+  // signal of each numbered name (variable -1 when no entry bears it), and
+  // how far the grammar has read along them.
+  std::string cover_words;
+  std::vector<std::uint32_t> cover_word_numbers;
+  std::vector<b_autom_dec::signal_entries> cover_name_signals;
+  std::size_t cover_word_offset;
+  std::size_t cover_word_index;
+  // The signal of `name`, the next name of a cover.
+  const b_autom_dec::signal_entries* cover_signal(std::string_view name);
+
   std::string_view text_of(const blif_ident& ident) const {
     return std::string_view(ident_text.data() + ident.offset, ident.length);
   }
@@ -99,6 +111,13 @@ struct blif_signal_groups {
   std::vector<std::string> locals;
   std::vector<std::string> states;       // latch outputs in file order, repeats kept
   std::vector<std::string> next_states;  // latch inputs in file order, repeats kept
+  // The names of the cover blocks in file order, each followed by '\n'
+  // (a tape the grammar reads along, saving a look-up per name), the number
+  // of each (names numbered by first appearance) and where name k first
+  // appears in cover_words.
+  std::string cover_words;
+  std::vector<std::uint32_t> cover_word_numbers;
+  std::vector<std::size_t> cover_name_offsets;
 };
 
 // Sorts the words of `in` into `groups` (locals already cleaned of latch

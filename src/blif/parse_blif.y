@@ -19,9 +19,17 @@ void bliferror(const char* message);
 %code {
 #include "blif_actions.h"
 
-// One trace line per reduction, written before the rule's action.
-#define BLIF_TRACE(number, variant, text) \
-  blif_debuger_law((number), (variant), (text), pblif_parser->trace_level, *pblif_parser->trace_stream)
+// One trace line per reduction, written before the rule's action: `text`
+// is a literal, or the identifier just scanned for BLIF_TRACE_IDENT.
+#define BLIF_TRACE(number, variant, text)                              \
+  do {                                                                 \
+    if (pblif_parser->trace_level == 1)                                \
+      blif_trace((number), (variant), (text), sizeof(text) - 1);       \
+  } while (0)
+#define BLIF_TRACE_IDENT(text, length)                                 \
+  do {                                                                 \
+    if (pblif_parser->trace_level == 1) blif_trace(6, 1, (text), (length)); \
+  } while (0)
 }
 
 /* Identifiers, name lists and rows are kept by the reader for the statement
@@ -90,8 +98,9 @@ ident
   : TOKEN_ident
     { /* reduced without look-ahead, so the scanner still holds this token */
       const char* text = pblif_parser->scanner->YYText();
-      BLIF_TRACE(6, 1, text);
-      $$ = blif_keep_ident(text, static_cast<std::size_t>(pblif_parser->scanner->YYLeng())); }
+      const std::size_t length = static_cast<std::size_t>(pblif_parser->scanner->YYLeng());
+      BLIF_TRACE_IDENT(text, length);
+      $$ = blif_keep_ident(text, length); }
   ;
 
 equations_list

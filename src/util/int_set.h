@@ -29,6 +29,7 @@
 #include <new>
 #include <ostream>
 #include <set>
+#include <stdexcept>
 
 class int_set {
  public:
@@ -168,15 +169,17 @@ class int_set {
  private:
   static constexpr std::int32_t small_set = 32;
 
-  // The block: this header, then `capacity` ints. Elements [0, sorted) are
+  // The block: this header, then room for capacity(count) ints at least.
+  // The room is not stored (most sets hold two or three elements, and the
+  // header is a fair part of their block): blocks are allocated for a power
+  // of two, and a count that went down (erase, merge of repeats) only makes
+  // the room look smaller than it is. Elements [0, sorted) are
   // strictly increasing; [sorted, count) are parked in any order, possibly
   // repeated or already present. Merging them changes no member, only the
   // layout, so const reads do it, through the pointer.
   struct header {
     std::int32_t count;
-    std::int32_t capacity;
     std::int32_t sorted;
-    std::int32_t unused;
   };
   header* block_ = nullptr;  // null while nothing was ever stored
 
@@ -194,17 +197,20 @@ class int_set {
     block_->count = block_->sorted = static_cast<std::int32_t>(std::unique(d, e) - d);
   }
 
+  static std::int64_t capacity(std::int64_t n) {
+    std::int64_t cap = 2;
+    while (cap < n) cap *= 2;
+    return cap;
+  }
+
   void grow_to(std::int32_t wanted) {
-    const std::int32_t capacity = block_ ? block_->capacity : 0;
-    if (wanted <= capacity) return;
-    std::int64_t cap = capacity < 4 ? 4 : capacity;
-    while (cap < wanted) cap *= 2;
-    if (cap > INT32_MAX) cap = INT32_MAX;
+    if (block_ && wanted <= capacity(block_->count)) return;
+    const std::int64_t cap = capacity(wanted);
+    if (cap > INT32_MAX) throw std::length_error("int_set");
     void* p = std::realloc(block_, sizeof(header) + sizeof(int) * static_cast<std::size_t>(cap));
     if (!p) throw std::bad_alloc();
-    if (!block_) *static_cast<header*>(p) = header{0, 0, 0, 0};
+    if (!block_) *static_cast<header*>(p) = header{0, 0};
     block_ = static_cast<header*>(p);
-    block_->capacity = static_cast<std::int32_t>(cap);
   }
 
   void push(int x) {

@@ -91,6 +91,27 @@ TEST(blif_cover, equation_depends_on_its_inputs) {
   EXPECT_EQ(y->from_vars, expected);
 }
 
+// The preparser keeps "b\\" whole where the scanner reads the name b and a
+// continuation; the covers after it must still find their own signals.
+TEST(blif_cover, covers_after_a_name_the_two_passes_read_differently) {
+  blif_read r = read_blif_text(
+      ".model m\n.inputs a b c\n.outputs y z\n.names a b\\\n c t\n111 1\n"
+      ".names t a u\n10 1\n.names u c y\n11 1\n.names a z\n0 1\n.end\n");
+  ASSERT_EQ(r.result, 0) << r.err;
+  bddpp_manager* m = r.declarations->manager_associe();
+  Bddexpression** table = r.declarations->wood_associee()->Exp_table();
+  auto var = [&](const char* name) { return m->Bdd_var_by_name(name); };
+  auto function_of = [&](const char* name) {
+    Bddexpression* e = table[m->Index_var_by_name(name)];
+    return e ? e->bdd_exp : bdd();
+  };
+  bdd t = m->Bdd_and(m->Bdd_and(var("a"), var("b")), var("c"));
+  EXPECT_EQ(function_of("t"), t);
+  EXPECT_EQ(function_of("u"), m->Bdd_and(var("t"), m->Bdd_not(var("a"))));
+  EXPECT_EQ(function_of("y"), m->Bdd_and(var("u"), var("c")));
+  EXPECT_EQ(function_of("z"), m->Bdd_not(var("a")));
+}
+
 TEST(blif_cover_death, row_longer_than_its_names_ends_the_process) {
   EXPECT_EXIT(read_blif_text(".model m\n.inputs a b\n.outputs y\n.names a b y\n1011\n.end\n", 1, false),
               ::testing::ExitedWithCode(1), "error in blif definition about y variable\n");

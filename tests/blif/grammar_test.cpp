@@ -4,10 +4,14 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "blif_reader_support.h"
+#include "fatal.h"
+#include "run_process.h"
 
 using ::testing::HasSubstr;
 
@@ -136,6 +140,52 @@ TEST(blif_grammar, echoed_characters_interleave_with_trace_lines) {
   blif_read r = read_blif_text(".model m\n.latch a b 2\n.end\n");
   EXPECT_EQ(r.result, 1);
   EXPECT_THAT(r.log, ::testing::EndsWith("6 --> b\n13 --> def var actuelle\n2"));
+}
+
+// A fatal error in the middle of a parse (a cover row longer than its
+// names): the log then holds every trace line and echoed character written
+// before it, in order, whether the process ends or the error is turned into
+// an exception.
+const char* const fatal_in_cover =
+    ".model m\r\n.inputs a\r\n.outputs y\r\n.names a t\r\n1 1\r\n"
+    ".names t y\r\n1 1 1\r\n.end\r\n";
+
+// Reads `path` with its log in `log`, as the driver does.
+int read_with_log(const std::string& path, std::ostream& log) {
+  class_blif_parser reader;
+  blifFlexLexer scanner(nullptr, &log);
+  reader.scanner = &scanner;
+  std::ifstream in(path, std::ios::binary);
+  reader.preparse(path.c_str());
+  scanner.yyrestart(&in);
+  return reader.parse(log, 1);
+}
+
+TEST(blif_grammar_death, log_is_complete_when_a_parse_ends_the_process) {
+  const std::string dir = make_temp_dir();
+  const std::string path = dir + "/f.blif";
+  write_file(path, fatal_in_cover);
+
+  std::ostringstream expected;
+  fatal_exit_handler previous =
+      set_fatal_exit_handler([](int status) { throw fatal_exit_exception{status}; });
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(read_with_log(path, expected), fatal_exit_exception);
+  testing::internal::GetCapturedStderr();
+  set_fatal_exit_handler(previous);
+  const std::string before_the_error = expected.str();
+  EXPECT_THAT(before_the_error, ::testing::EndsWith("\r16 --> produit\n15 --> premier produit\n"
+                                                    "10 --> def equation bool\n"));
+  EXPECT_EQ(std::count(before_the_error.begin(), before_the_error.end(), '\r'), 7);
+
+  const std::string log_path = dir + "/f.log";
+  EXPECT_EXIT(
+      {
+        std::ofstream log(log_path, std::ios::binary | std::ios::trunc);
+        read_with_log(path, log);
+      },
+      ::testing::ExitedWithCode(1), "error in blif definition about y variable");
+  EXPECT_EQ(read_file(log_path), before_the_error);
 }
 
 TEST(blif_grammar, failed_parse_keeps_previous_automaton) {

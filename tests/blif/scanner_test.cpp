@@ -90,6 +90,10 @@ const scanner_case scanner_cases[] = {
      ".model m\r\n.inputs a\r\n.names a y\r\n1 1\r\n\r\n0 0\r\n.end\r\n",
      "model id:m inputs id:a names id:a id:y NL 1 1 NL 0 0 NL end", "\r\r\r\r\r\r\r"},
     {"lone_carriage_return_is_echoed", "a\rb", "id:a id:b", "\r"},
+    // Bytes above 127 (here UTF-8 text and the two extremes) are echoed,
+    // never part of a name, and split the words they sit in.
+    {"eight_bit_bytes_are_echoed", "caf\xc3\xa9 x\x80y\xff" "1", "id:caf id:x id:y 1",
+     "\xc3\xa9\x80\xff"},
     // A continued header line stays a header line.
     {"continued_inputs_line",
      ".inputs a \\\nb\n.outputs y \\\n z\n.names a y\n1 1\n",
