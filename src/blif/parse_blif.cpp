@@ -219,22 +219,26 @@ char* put_decimal(char* end, long value) {
   if (negative) *--end = '-';
   return end;
 }
-}  // namespace
 
-void blif_debuger_law(int number, int variant, const char* text, int level, std::ostream& out) {
-  if (level != 1) return;
-  // Formatted by hand: a large file gives millions of these lines.
-  char buffer[48];
-  char* end = buffer + sizeof buffer;
-  char* p = end;
+// Writes "number[,variant] --> " so that it ends at `end`; returns where it
+// starts. Formatted by hand: a large file gives millions of trace lines.
+char* put_trace_prefix(char* end, int number, int variant) {
   static const char arrow[] = " --> ";
-  p -= sizeof arrow - 1;
+  char* p = end - (sizeof arrow - 1);
   std::memcpy(p, arrow, sizeof arrow - 1);
   if (variant != 1) {
     p = put_decimal(p, variant);
     *--p = ',';
   }
-  p = put_decimal(p, number);
+  return put_decimal(p, number);
+}
+}  // namespace
+
+void blif_debuger_law(int number, int variant, const char* text, int level, std::ostream& out) {
+  if (level != 1) return;
+  char buffer[48];
+  char* end = buffer + sizeof buffer;
+  char* p = put_trace_prefix(end, number, variant);
   out.write(p, end - p);
   out.write(text, std::strlen(text));
   out.put('\n');
@@ -244,15 +248,7 @@ void blif_trace(int number, int variant, const char* text, std::size_t length) {
   // As blif_debuger_law writes it, into the pending lines.
   char prefix[48];
   char* end = prefix + sizeof prefix;
-  char* p = end;
-  static const char arrow[] = " --> ";
-  p -= sizeof arrow - 1;
-  std::memcpy(p, arrow, sizeof arrow - 1);
-  if (variant != 1) {
-    p = put_decimal(p, variant);
-    *--p = ',';
-  }
-  p = put_decimal(p, number);
+  char* p = put_trace_prefix(end, number, variant);
   pending_trace.put(p, static_cast<std::size_t>(end - p));
   pending_trace.put(text, length);
   pending_trace.put("\n", 1);
