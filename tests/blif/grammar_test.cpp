@@ -9,6 +9,10 @@
 #include <sstream>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "blif_reader_support.h"
 #include "fatal.h"
 #include "run_process.h"
@@ -161,6 +165,22 @@ int read_with_log(const std::string& path, std::ostream& log) {
   return reader.parse(log, 1);
 }
 
+// A parse cut short by a fatal error leaves the reader's partial model
+// behind, whether the process ends (as the program does by design) or the
+// error is thrown; the leak checker is told not to count it.
+struct untracked_allocations {
+  untracked_allocations() {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+  }
+  ~untracked_allocations() {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+  }
+};
+
 TEST(blif_grammar_death, log_is_complete_when_a_parse_ends_the_process) {
   const std::string dir = make_temp_dir();
   const std::string path = dir + "/f.blif";
@@ -170,7 +190,10 @@ TEST(blif_grammar_death, log_is_complete_when_a_parse_ends_the_process) {
   fatal_exit_handler previous =
       set_fatal_exit_handler([](int status) { throw fatal_exit_exception{status}; });
   testing::internal::CaptureStderr();
-  EXPECT_THROW(read_with_log(path, expected), fatal_exit_exception);
+  {
+    untracked_allocations partial_model;
+    EXPECT_THROW(read_with_log(path, expected), fatal_exit_exception);
+  }
   testing::internal::GetCapturedStderr();
   set_fatal_exit_handler(previous);
   const std::string before_the_error = expected.str();
@@ -181,6 +204,7 @@ TEST(blif_grammar_death, log_is_complete_when_a_parse_ends_the_process) {
   const std::string log_path = dir + "/f.log";
   EXPECT_EXIT(
       {
+        untracked_allocations partial_model;
         std::ofstream log(log_path, std::ios::binary | std::ios::trunc);
         read_with_log(path, log);
       },
