@@ -1,6 +1,5 @@
 // Handles, nodes, the node store (arena and unique table), variables,
 // cofactors, classification, marks and numbering.
-#include "fatal.h"
 #include "bddpp.h"
 
 #include "fatal.h"

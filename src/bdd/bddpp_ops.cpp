@@ -6,7 +6,6 @@
 // for a recursion that already ran to completion; with no node ever freed,
 // running it again would only find its nodes in the unique table, so the hit
 // changes neither which nodes exist nor their ids.
-#include "fatal.h"
 #include "bddpp.h"
 
 #include "fatal.h"

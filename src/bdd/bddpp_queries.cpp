@@ -3,7 +3,6 @@
 // Nodes carry no support set (a cube of n literals would hold n sets of up
 // to n elements); the support queries walk the diagram once, visiting each
 // distinct node once.
-#include "fatal.h"
 #include "bddpp.h"
 
 #include "fatal.h"
