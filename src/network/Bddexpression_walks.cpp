@@ -47,6 +47,26 @@ long one_step_more(long child_length) {
   return child_length == unbounded ? unbounded : child_length + 1;
 }
 
+// Drops the memoised entry of `index`, then that of every entry reachable
+// from it through `next` (which appends a node's neighbours to a list) as
+// long as `valid` holds for it. An entry already dropped ends the search
+// there: whatever lies beyond it was dropped with it or never computed, so
+// each entry is dropped at most once per computation.
+template <class Valid, class Next>
+void drop_reachable(long index, long nb_vars, std::vector<std::uint64_t>& stamp, Valid valid,
+                    Next next) {
+  stamp[index] = 0;
+  std::vector<int> todo;
+  next(static_cast<int>(index), todo);
+  while (!todo.empty()) {
+    const int n = todo.back();
+    todo.pop_back();
+    if (n < 0 || n >= nb_vars || !valid(n)) continue;
+    stamp[n] = 0;
+    next(n, todo);
+  }
+}
+
 }  // namespace
 
 Bddexpressionwood::walk_memo& Bddexpressionwood::memo() {
@@ -119,18 +139,13 @@ void Bddexpressionwood::forget_down_from(long index) {
   // Without trustworthy users lists every walk starts afresh anyway.
   if (!memo_ || !users_faithful_ || index < 0 || index >= nb_bdd_vars) return;
   walk_memo& s = memo();
-  auto valid = [&](int n) { return s.down_stamp[n] == s.down_epoch && s.down_done[n]; };
-  s.down_stamp[index] = 0;
-  std::vector<int> todo;
-  if (const Bddexpression* e = exp_table[index]) todo.assign(e->from_vars.begin(), e->from_vars.end());
-  while (!todo.empty()) {
-    const int n = todo.back();
-    todo.pop_back();
-    if (n < 0 || n >= nb_bdd_vars || !valid(n)) continue;
-    s.down_stamp[n] = 0;
-    if (const Bddexpression* e = exp_table[n])
-      todo.insert(todo.end(), e->from_vars.begin(), e->from_vars.end());
-  }
+  drop_reachable(
+      index, nb_bdd_vars, s.down_stamp,
+      [&](int n) { return s.down_stamp[n] == s.down_epoch && s.down_done[n]; },
+      [&](int n, std::vector<int>& todo) {
+        if (const Bddexpression* e = exp_table[n])
+          todo.insert(todo.end(), e->from_vars.begin(), e->from_vars.end());
+      });
 }
 
 void Bddexpressionwood::stop_trusting_users() {
@@ -316,18 +331,14 @@ void Bddexpressionwood::forget_up_from(long index) {
   // Without trustworthy users lists every walk starts afresh anyway.
   if (!memo_ || !users_faithful_ || index < 0 || index >= nb_bdd_vars) return;
   walk_memo& s = memo();
-  auto valid = [&](int n) { return s.up_stamp[n] == s.up_epoch && s.up_done[n]; };
-  // The changed entry itself may have had no equation, hence no lengths,
-  // while its users counted it as an input.
-  s.up_stamp[index] = 0;
-  std::vector<int> todo(to_vars[index].begin(), to_vars[index].end());
-  while (!todo.empty()) {
-    const int n = todo.back();
-    todo.pop_back();
-    if (n < 0 || n >= nb_bdd_vars || !exp_table[n] || !valid(n)) continue;
-    s.up_stamp[n] = 0;
-    todo.insert(todo.end(), to_vars[n].begin(), to_vars[n].end());
-  }
+  // The changed entry itself is dropped even without an equation (hence
+  // without lengths): its users counted it as an input.
+  drop_reachable(
+      index, nb_bdd_vars, s.up_stamp,
+      [&](int n) { return exp_table[n] && s.up_stamp[n] == s.up_epoch && s.up_done[n]; },
+      [&](int n, std::vector<int>& todo) {
+        todo.insert(todo.end(), to_vars[n].begin(), to_vars[n].end());
+      });
 }
 
 long Bddexpressionwood::up_walk(long start, long depth0, long weight0, bool fresh) {
