@@ -373,8 +373,42 @@ bdd random_function(small_net& n, std::mt19937& rng, int nb_vars, bool allow_con
   return f;
 }
 
+// Runs one case twice, each time in a child (`run(true)` with the every-path
+// walk, `run(false)` with the memoised one), checks that both end with the
+// same status and the same warnings, and counts how the case ended.
+struct every_path_comparison {
+  int cycles = 0, ends = 0, skipped = 0;
+
+  // `mask_addresses`: the two runs allocate their equations at different
+  // places, so the addresses in their dumps are not compared.
+  void check(unsigned seed, const std::function<outcome(bool)>& run, bool mask_addresses) {
+    const outcome expected = run(true);
+    if (expected.status == did_not_end) {
+      ++skipped;
+      return;
+    }
+    const outcome got = run(false);
+    ASSERT_EQ(expected.status, got.status) << "seed " << seed << "\n" << expected.err << "\n----\n"
+                                           << got.err;
+    std::string expected_warnings = one_warning_per_run(expected.err);
+    std::string got_warnings = one_warning_per_run(got.err);
+    if (mask_addresses) {
+      const std::regex address("0x[0-9a-f]+");
+      expected_warnings = std::regex_replace(expected_warnings, address, "A");
+      got_warnings = std::regex_replace(got_warnings, address, "A");
+    }
+    ASSERT_EQ(expected_warnings, got_warnings) << "seed " << seed;
+    (expected.status == 1 ? cycles : ends)++;
+  }
+
+  void print() const {
+    std::cout << "compared " << cycles << " self-dependences, " << ends << " normal ends; "
+              << skipped << " cases the path walk does not finish\n";
+  }
+};
+
 TEST(NetworkWalksProperty, MemoisedWalksBehaveLikeWalkingEveryPath) {
-  int compared_cycles = 0, compared_ends = 0, skipped = 0;
+  every_path_comparison compared;
   for (unsigned seed = 1; seed <= 150; ++seed) {
     std::mt19937 rng(seed);
     const int nb = 3 + static_cast<int>(rng() % 5);
@@ -413,22 +447,13 @@ TEST(NetworkWalksProperty, MemoisedWalksBehaveLikeWalkingEveryPath) {
         std::cerr << *n.w;
       });
     };
-    const outcome expected = run(true);
-    if (expected.status == did_not_end) {
-      ++skipped;
-      continue;
-    }
-    const outcome got = run(false);
-    ASSERT_EQ(expected.status, got.status) << "seed " << seed << "\n" << expected.err << "\n----\n"
-                                           << got.err;
-    ASSERT_EQ(one_warning_per_run(expected.err), one_warning_per_run(got.err)) << "seed " << seed;
-    (expected.status == 1 ? compared_cycles : compared_ends)++;
+    compared.check(seed, run, false);
+    if (HasFatalFailure()) return;
   }
   // The sample must exercise both outcomes.
-  EXPECT_GT(compared_cycles, 20);
-  EXPECT_GT(compared_ends, 20);
-  std::cout << "compared " << compared_cycles << " self-dependences, " << compared_ends
-            << " normal ends; " << skipped << " cases the path walk does not finish\n";
+  EXPECT_GT(compared.cycles, 20);
+  EXPECT_GT(compared.ends, 20);
+  compared.print();
 }
 
 // One network through a random sequence of entries, changes, table growth
@@ -436,7 +461,7 @@ TEST(NetworkWalksProperty, MemoisedWalksBehaveLikeWalkingEveryPath) {
 // change to the next must not hide what a later change makes reachable
 // (a cycle closed far below an equation walked before, typically).
 TEST(NetworkWalksProperty, ChangeSequencesOnOneNetworkBehaveLikeWalkingEveryPath) {
-  int compared_cycles = 0, compared_ends = 0, skipped = 0;
+  every_path_comparison compared;
   for (unsigned seed = 1; seed <= 300; ++seed) {
     auto run = [&](bool reference) {
       return in_child([&] {
@@ -494,25 +519,13 @@ TEST(NetworkWalksProperty, ChangeSequencesOnOneNetworkBehaveLikeWalkingEveryPath
         std::cerr << *n.w;
       });
     };
-    const outcome expected = run(true);
-    if (expected.status == did_not_end) {
-      ++skipped;
-      continue;
-    }
-    const outcome got = run(false);
-    ASSERT_EQ(expected.status, got.status) << "seed " << seed << "\n" << expected.err << "\n----\n"
-                                           << got.err;
     // Equations are allocated at different places in the two runs.
-    const std::regex address("0x[0-9a-f]+");
-    ASSERT_EQ(std::regex_replace(one_warning_per_run(expected.err), address, "A"),
-              std::regex_replace(one_warning_per_run(got.err), address, "A"))
-        << "seed " << seed;
-    (expected.status == 1 ? compared_cycles : compared_ends)++;
+    compared.check(seed, run, true);
+    if (HasFatalFailure()) return;
   }
-  EXPECT_GT(compared_cycles, 30);
-  EXPECT_GT(compared_ends, 30);
-  std::cout << "compared " << compared_cycles << " self-dependences, " << compared_ends
-            << " normal ends; " << skipped << " cases the path walk does not finish\n";
+  EXPECT_GT(compared.cycles, 30);
+  EXPECT_GT(compared.ends, 30);
+  compared.print();
 }
 
 TEST(NetworkWalksProperty, AcyclicWalkValuesMatchEveryPathWalk) {
