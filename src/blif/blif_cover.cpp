@@ -39,6 +39,12 @@ void flatten(const std::list<std::list<int>>& rows, std::vector<signed char>& va
   }
 }
 
+// Where row r of a flat cover ends.
+std::size_t row_end(std::size_t r, const std::vector<signed char>& values,
+                    const std::vector<std::size_t>& row_starts) {
+  return r + 1 < row_starts.size() ? row_starts[r + 1] : values.size();
+}
+
 }  // namespace
 
 bool blif_cover_mixes_on_and_off_set(std::size_t n, const std::vector<signed char>& values,
@@ -47,7 +53,7 @@ bool blif_cover_mixes_on_and_off_set(std::size_t n, const std::vector<signed cha
   bool on = false;
   for (std::size_t r = 0; r < row_starts.size(); ++r) {
     const std::size_t begin = row_starts[r];
-    const std::size_t end = r + 1 < row_starts.size() ? row_starts[r + 1] : values.size();
+    const std::size_t end = row_end(r, values, row_starts);
     const std::size_t length = end - begin;
     if (length > n) continue;
     bool row_off = length == n && n > 0 && values[end - 1] == 0;
@@ -103,7 +109,7 @@ Bddexpression* blif_convert_cover(Bddexpressionwood* network, const std::string&
   } release;  // also when a fatal error is turned into an exception
   for (std::size_t r = 0; r < row_starts.size(); ++r) {
     const std::size_t begin = row_starts[r];
-    const std::size_t end = r + 1 < row_starts.size() ? row_starts[r + 1] : values.size();
+    const std::size_t end = row_end(r, values, row_starts);
     if (end - begin > n) {
       std::cerr << "error in blif definition about " << output << " variable" << '\n';
       fatal_exit(1);
