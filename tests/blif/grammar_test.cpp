@@ -89,15 +89,16 @@ TEST(blif_grammar, trace_of_other_rules_and_level_0) {
   EXPECT_EQ(quiet.err, r.err);
 }
 
-struct syntax_case {
+// A file text and a piece of the message the reader must give for it.
+struct message_case {
   const char* name;
   const char* text;
   const char* message;
 };
 
-void PrintTo(const syntax_case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const message_case& c, std::ostream* os) { *os << c.name; }
 
-const syntax_case syntax_cases[] = {
+const message_case syntax_cases[] = {
     {"start_of_file", "m\n.model m\n.end\n", "unexpected TOKEN_ident, expecting TOKEN_model"},
     {"after_model", ".model\n.end\n", "unexpected TOKEN_end, expecting TOKEN_ident"},
     {"after_inputs", ".model m\n.inputs\n.outputs y\n.end\n",
@@ -121,10 +122,10 @@ const syntax_case syntax_cases[] = {
      "unexpected TOKEN_ident, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
 };
 
-class syntax_table : public ::testing::TestWithParam<syntax_case> {};
+class syntax_table : public ::testing::TestWithParam<message_case> {};
 
 TEST_P(syntax_table, message) {
-  const syntax_case& c = GetParam();
+  const message_case& c = GetParam();
   blif_read r = read_blif_text(c.text);
   EXPECT_EQ(r.preparse_ok, 1);
   EXPECT_EQ(r.result, 1);
@@ -136,7 +137,7 @@ TEST_P(syntax_table, message) {
 }
 
 INSTANTIATE_TEST_SUITE_P(blif_grammar, syntax_table, ::testing::ValuesIn(syntax_cases),
-                         [](const ::testing::TestParamInfo<syntax_case>& info) {
+                         [](const ::testing::TestParamInfo<message_case>& info) {
                            return std::string(info.param.name);
                          });
 
@@ -287,15 +288,7 @@ TEST(blif_grammar_death, parse_without_new_preparse_stops) {
 }
 
 // Constructs the reader refuses, each named with its file's line.
-struct rejected_case {
-  const char* name;
-  const char* text;
-  const char* message;
-};
-
-void PrintTo(const rejected_case& c, std::ostream* os) { *os << c.name; }
-
-const rejected_case rejected_cases[] = {
+const message_case rejected_cases[] = {
     {"name_split_into_unknown_signals",
      ".model m\n.inputs a.b\n.outputs y\n.names a.b y\n1 1\n.end\n",
      ":4: the cover of \"y\" uses \"a\", which is not a signal of the model"},
@@ -322,10 +315,10 @@ const rejected_case rejected_cases[] = {
      ":7: a second cover defines \"y\""},
 };
 
-class rejected_table : public ::testing::TestWithParam<rejected_case> {};
+class rejected_table : public ::testing::TestWithParam<message_case> {};
 
 TEST_P(rejected_table, parse_fails_with_message) {
-  const rejected_case& c = GetParam();
+  const message_case& c = GetParam();
   blif_read r = read_blif_text(c.text);
   EXPECT_EQ(r.preparse_ok, 1) << r.err;
   EXPECT_EQ(r.result, 1);
@@ -335,7 +328,7 @@ TEST_P(rejected_table, parse_fails_with_message) {
 }
 
 INSTANTIATE_TEST_SUITE_P(blif_grammar, rejected_table, ::testing::ValuesIn(rejected_cases),
-                         [](const ::testing::TestParamInfo<rejected_case>& info) {
+                         [](const ::testing::TestParamInfo<message_case>& info) {
                            return std::string(info.param.name);
                          });
 
