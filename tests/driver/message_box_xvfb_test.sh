@@ -11,7 +11,10 @@ for n in $(seq 91 120); do
   if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=":$n"; break; fi
 done
 [ -n "$display" ] || { echo "SKIP: no free display number"; exit 77; }
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+# -noreset: without it the server resets each time its last client leaves,
+# and a connection made during that reset (fsmfuse's, right after the probes
+# below) is refused, so the run would fall back to the terminal.
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $fsm $xvfb 2>/dev/null; wait 2>/dev/null' EXIT
 fsm=""
