@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "b_automaton.h"
+#include "name_arrays.h"
 #include "fatal.h"
 
 namespace {
@@ -19,14 +20,6 @@ const char* role_tag(role r) {
     case role_output: return "output";
     default: return "local";
   }
-}
-
-// The names moved into a new array; null for none.
-std::string* take_names(std::vector<std::string>& names) {
-  if (names.empty()) return nullptr;
-  std::string* array = new std::string[names.size()];
-  for (std::size_t i = 0; i < names.size(); ++i) array[i] = std::move(names[i]);
-  return array;
 }
 
 }  // namespace
@@ -119,6 +112,7 @@ b_autom_dec::b_autom_dec(sorted_names, std::vector<std::string>&& states,
   for (auto& [e, name] : renamed) *slot[e] = std::move(name);
 
   wood = new Bddexpressionwood(new bddpp_manager());
+  wood->Reserve_vars(static_cast<long>(N));
   for (std::size_t e = 0; e < N; ++e) wood->New_var_last(*slot[e]);
 
   // Every entry of a signal other than its driver copies the driver: the

@@ -6,15 +6,9 @@
 #include <vector>
 
 #include "b_automaton.h"
+#include "name_arrays.h"
 
 namespace {
-
-std::string* to_array(const std::vector<std::string>& names) {
-  if (names.empty()) return nullptr;
-  std::string* array = new std::string[names.size()];
-  for (std::size_t i = 0; i < names.size(); ++i) array[i] = names[i];
-  return array;
-}
 
 inline std::uintptr_t edge_key(int link, const bdd_node* n) {
   return reinterpret_cast<std::uintptr_t>(n) | (link < 0 ? 1u : 0u);
@@ -264,16 +258,18 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
   nb_input = I;
   nb_output = O;
   nb_local = L;
-  state_names = to_array(states);
-  next_state_names = to_array(next_states);
-  input_names = to_array(inputs);
-  output_names = to_array(outputs);
-  local_names = to_array(locals);
-
   bddpp_manager* m = new bddpp_manager();
   wood = new Bddexpressionwood(m);
+  wood->Reserve_vars(2L * S + I + O + L);
   for (const auto* block : {&states, &next_states, &inputs, &outputs, &locals})
     for (const auto& name : *block) wood->New_var_last(name);
+  // The manager has its copy of every name now; the machine's arrays take
+  // the working lists' strings.
+  state_names = take_names(states);
+  next_state_names = take_names(next_states);
+  input_names = take_names(inputs);
+  output_names = take_names(outputs);
+  local_names = take_names(locals);
   // Every variable is declared: from here on the comparisons of the search
   // below are numbered in batches instead of built (same node ids).
   if (bddpp_manager::Deferred_comparisons_default()) m->Defer_literal_comparisons();

@@ -110,6 +110,8 @@ class bdd_name_table {
   int find(const std::string& name, const std::string* names) const;
   // Enters `id`, whose name is names[id] and is not in the table yet.
   void insert(int id, const std::string* names);
+  // Makes room for `count` names in all, so that entering them rehashes nothing.
+  void reserve(std::size_t count);
 
  private:
   struct slot {
@@ -119,7 +121,8 @@ class bdd_name_table {
   std::vector<slot> slots_;
   std::size_t used_ = 0;
   static std::uint32_t hash_of(const std::string& name);
-  void grow();
+  void grow() { rehash(slots_.empty() ? 32 : slots_.size() * 2); }
+  void rehash(std::size_t slot_count);
 };
 
 // ---------------------------------------------------------------------------
@@ -144,6 +147,10 @@ class bddpp_manager {
   bddpp_manager& operator=(const bddpp_manager&) = delete;
 
   // --- Variables and constants ---------------------------------------------
+  // Makes room for `count` variables in all, for a caller that knows how
+  // many it will declare: the per-variable arrays and the name table then
+  // reach their final size at once instead of by repeated doubling.
+  void Reserve_vars(long count);
   bdd New_var_last(const std::string& name);
   bdd_node* New_node_var_last(const std::string& name);
   bdd Bdd_one();
@@ -334,7 +341,7 @@ class bddpp_manager {
   std::uint32_t stamp_ = 0;
   std::uint32_t new_stamp();
 
-  void grow_variable_arrays();
+  void grow_variable_arrays(int new_capacity);
   int index_of_node(const bdd_node* n) const;
   bool is_own_variable_node_for_listing(const bdd_node* n) const;
   bdd_node* and_rec(int a, bdd_node* x, int b, bdd_node* y, int& link, bool is_or);

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <new>
 
 // ---------------------------------------------------------------------------
@@ -390,8 +391,14 @@ void bdd_name_table::insert(int id, const std::string* names) {
   ++used_;
 }
 
-void bdd_name_table::grow() {
-  std::vector<slot> old(slots_.empty() ? 32 : slots_.size() * 2, slot{0, 0});
+void bdd_name_table::reserve(std::size_t count) {
+  std::size_t slot_count = slots_.empty() ? 32 : slots_.size();
+  while (count * 2 > slot_count) slot_count *= 2;
+  if (slot_count != slots_.size()) rehash(slot_count);
+}
+
+void bdd_name_table::rehash(std::size_t slot_count) {
+  std::vector<slot> old(slot_count, slot{0, 0});
   old.swap(slots_);
   const std::size_t mask = slots_.size() - 1;
   for (const slot& s : old) {
@@ -405,8 +412,7 @@ void bdd_name_table::grow() {
 // ---------------------------------------------------------------------------
 // Variables
 
-void bddpp_manager::grow_variable_arrays() {
-  int new_capacity = capacity * 2;
+void bddpp_manager::grow_variable_arrays(int new_capacity) {
   std::string* new_names = new std::string[new_capacity];
   bdd_node** new_var_nodes = new bdd_node*[new_capacity]();
   int* new_index_of_id = new int[new_capacity]();
@@ -428,10 +434,16 @@ void bddpp_manager::grow_variable_arrays() {
   capacity = new_capacity;
 }
 
+void bddpp_manager::Reserve_vars(long count) {
+  if (count > capacity && count <= std::numeric_limits<int>::max())
+    grow_variable_arrays(static_cast<int>(count));
+  if (count > 0) name_table.reserve(static_cast<std::size_t>(count));
+}
+
 bdd_node* bddpp_manager::New_node_var_last(const std::string& name) {
   // The arrays grow before the name is looked up, as they always have: a
   // known name given to a full manager still doubles its capacity.
-  if (nb_vars == capacity) grow_variable_arrays();
+  if (nb_vars == capacity) grow_variable_arrays(capacity * 2);
   int known = name_table.find(name, names);
   if (known >= 0) return var_nodes[known];
   int n = nb_vars;

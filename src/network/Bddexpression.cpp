@@ -55,16 +55,33 @@ bdd Bddexpressionwood::New_var_last(const std::string& name) {
   return v;
 }
 
+void Bddexpressionwood::Reserve_vars(long count) {
+  if (!manager) return;
+  manager->Reserve_vars(count);
+  grow_tables(count);
+}
+
 void Bddexpressionwood::update_bdd_vars() {
   if (!manager) return;
   const int a = manager->nb_vars;
   if (a <= nb_bdd_vars) return;
-  if (a > length) {
+  grow_tables(a);
+  for (int i = nb_bdd_vars; i < a; ++i) {
+    exp_table[i] = nullptr;
+    to_vars[i].clear();
+    late_dates[i] = 0;
+  }
+  nb_bdd_vars = a;
+}
+
+// The tables' length stays a power of two, doubled until it holds `wanted`.
+void Bddexpressionwood::grow_tables(long wanted) {
+  if (wanted > length) {
     int grown = length;
     do {
       if (grown > largest_undoubled_length) variable_limit_reached("Bddexpressionwood");
       grown *= 2;
-    } while (grown < a);
+    } while (grown < wanted);
     std::unique_ptr<Bddexpression*[]> new_table(new Bddexpression*[grown]());
     std::unique_ptr<int_set[]> new_to_vars(new int_set[grown]);
     std::unique_ptr<int[]> new_late(new int[grown]());
@@ -81,12 +98,6 @@ void Bddexpressionwood::update_bdd_vars() {
     late_dates = std::move(new_late);
     length = grown;
   }
-  for (int i = nb_bdd_vars; i < a; ++i) {
-    exp_table[i] = nullptr;
-    to_vars[i].clear();
-    late_dates[i] = 0;
-  }
-  nb_bdd_vars = a;
 }
 
 bool Bddexpressionwood::holds(const Bddexpression* e) const {

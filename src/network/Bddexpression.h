@@ -98,9 +98,13 @@ class Bddexpressionwood {
 
   // Declares a variable at the end of the manager's order and extends the
   // tables; returns its positive literal.
+  // Makes room for `count` variables in all (tables and manager), for a
+  // caller that is about to declare them: they then need no regrowth.
+  void Reserve_vars(long count);
   bdd New_var_last(const std::string& name);
   // Extends the tables to every variable the manager has.
   void update_bdd_vars();
+  void grow_tables(long wanted);
   // Enters `e` at the index of its variable, displacing (not releasing) any
   // equation already there.
   void learn_expression(Bddexpression* e);

@@ -1,0 +1,20 @@
+// The machine's name arrays are filled from the working lists of names that
+// build it; the lists are not needed afterwards.
+#ifndef FSMFUSE_AUTOMATON_NAME_ARRAYS_H
+#define FSMFUSE_AUTOMATON_NAME_ARRAYS_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// The names moved into a new array (null for none); `names` is left empty
+// and releases its storage.
+inline std::string* take_names(std::vector<std::string>& names) {
+  if (names.empty()) return nullptr;
+  std::string* array = new std::string[names.size()];
+  for (std::size_t i = 0; i < names.size(); ++i) array[i] = std::move(names[i]);
+  std::vector<std::string>().swap(names);
+  return array;
+}
+
+#endif
