@@ -2,6 +2,7 @@
 // cofactors, classification, marks, numbering and the structure listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -66,6 +67,29 @@ TEST(BddStore, VariableArraysGrowPast16And32KeepingEarlierVariables) {
   EXPECT_EQ(n.nb_vars, 16);
   n.New_var_last("x16");
   EXPECT_EQ(n.capacity, 32);
+}
+
+TEST(BddStore, ReservedVariablesKeepIdsNamesAndLookups) {
+  // A reservation sizes the arrays and the name table at once; declaring
+  // past it, or reserving less than is there, still works as before.
+  for (long reserve : {0L, 10L, 40L, 1000L}) {
+    SCOPED_TRACE(reserve);
+    bddpp_manager m;
+    make_vars(m, 5, "v");
+    m.Reserve_vars(reserve);
+    EXPECT_GE(m.capacity, std::max<long>(16, reserve));
+    std::vector<bdd> more;
+    for (int i = 5; i < 60; ++i) more.push_back(m.New_var_last("v" + std::to_string(i)));
+    EXPECT_EQ(m.nb_vars, 60);
+    for (int i = 0; i < 60; ++i) {
+      const std::string name = "v" + std::to_string(i);
+      EXPECT_EQ(m.Index_var_by_name(name), i);
+      EXPECT_EQ(m.Name_var_by_index(i), name);
+      EXPECT_EQ(m.Bdd_var_by_index(i).node()->node_id, i + 2);
+    }
+    EXPECT_EQ(m.New_var_last("v7"), m.Bdd_var_by_index(7));
+    EXPECT_EQ(m.nb_vars, 60);
+  }
 }
 
 TEST(BddStore, LookupsOutOfRangeReportAndAnswerNeutralValues) {

@@ -55,6 +55,25 @@ TEST(NetworkTables, NinthVariableDoublesEveryTableAndKeepsEachEntry) {
   EXPECT_EQ(0, n.w->late_dates[8]);
 }
 
+TEST(NetworkTables, ReservationSizesTheTablesOnceAndKeepsTheEntries) {
+  small_net n({"a", "b", "y"});
+  Bddexpression* y = n.eq("y", n.AND(n.v("a"), n.v("b")), 0, 2);
+  n.w->Reserve_vars(20);
+  EXPECT_EQ(32, n.w->length);
+  EXPECT_EQ(3, n.w->Nb_bdd_vars());
+  EXPECT_GE(n.m->capacity, 20);
+  n.w->Reserve_vars(5);  // less than there is: nothing changes
+  EXPECT_EQ(32, n.w->length);
+  for (int i = 3; i < 20; ++i) n.w->New_var_last("v" + std::to_string(i));
+  EXPECT_EQ(32, n.w->length);
+  EXPECT_EQ(20, n.w->Nb_bdd_vars());
+  EXPECT_EQ(y, n.w->Exp_table()[2]);
+  EXPECT_EQ((std::set<int>{2}), n.w->to_vars[0]);
+  EXPECT_EQ(2, n.w->late_dates[2]);
+  EXPECT_EQ(nullptr, n.w->Exp_table()[19]);
+  EXPECT_TRUE(n.w->to_vars[19].empty());
+}
+
 TEST(NetworkTables, VariablesDeclaredOnTheManagerArePickedUpByTheNextEquation) {
   small_net n({"a"});
   n.m->New_var_last("b");
