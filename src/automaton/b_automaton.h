@@ -146,6 +146,13 @@ class bdd_isomorphe_cache {
 };
 
 // ---------------------------------------------------------------------------
+// What composing leaves of the parts. `kept`: they stay whole. `emptied`:
+// each part's equations are released as soon as they are translated, so
+// that a run that only writes the composite never holds the parts' networks
+// and the composite's at once; the parts keep their names, variables,
+// manager, initial values, assertion and invariant, but no equations.
+enum class merge_parts { kept, emptied };
+
 class b_automaton {
  public:
   std::string* state_names;
@@ -171,8 +178,11 @@ class b_automaton {
   // The composition of `n` parts, part j under the instance prefix
   // `prefixes[j]`, wired by `c` connectors (may be null when c is 0). The
   // result owns a new manager and network and refers to nothing of its parts.
+  // With merge_parts::emptied each part's equations are released as soon as
+  // they are translated (see merge_parts).
   b_automaton(int n, b_automaton* const* parts, const std::string* prefixes, int c,
-              const b_automaton_connector* connectors);
+              const b_automaton_connector* connectors,
+              merge_parts parts_after = merge_parts::kept);
 
   // A run never releases its models; this is for callers that do (tests).
   // A composite releases everything it owns; an automaton built from
@@ -216,6 +226,7 @@ class b_automaton {
 // Wires `first` and `second` by signal name (an input of one machine named
 // like an output of the other) and composes them as "inst0" and "inst1".
 // Null when either argument is null.
-b_automaton* merge(b_automaton* first, b_automaton* second);
+b_automaton* merge(b_automaton* first, b_automaton* second,
+                   merge_parts parts_after = merge_parts::kept);
 
 #endif

@@ -84,7 +84,7 @@ bdd b_automaton::bdd_isomorphe(bddpp_manager* target, const bdd& f, const int* m
 }
 
 b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* prefixes, int c,
-                         const b_automaton_connector* connectors)
+                         const b_automaton_connector* connectors, merge_parts parts_after)
     : state_names(nullptr),
       next_state_names(nullptr),
       input_names(nullptr),
@@ -290,9 +290,7 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
   for (int j = 0; j < n; ++j) {
     const b_automaton* p = parts[j];
     if (!p->wood) continue;
-    Bddexpression** table = p->wood->Exp_table();
-    for (int index : p->wood->expression_ids) {
-      const Bddexpression* e = table[index];
+    auto translate = [&](const Bddexpression* e) {
       const bdd var = p->bdd_isomorphe(m, e->bdd_var, maps[j].data(), &caches[j]);
       const bdd exp = p->bdd_isomorphe(m, e->bdd_exp, maps[j].data(), &caches[j]);
       Bddexpression* same = nullptr;
@@ -320,6 +318,15 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
         new Bddexpression(wood, var, exp, 0, 0);
         if (deferred) m->Record_definition(var_index);
       }
+    };
+    // A part given more than once is emptied at its last translation only.
+    bool last_use = true;
+    for (int k = j + 1; k < n; ++k) last_use = last_use && parts[k] != parts[j];
+    if (parts_after == merge_parts::emptied && last_use) {
+      p->wood->Drain_equations(translate);
+    } else {
+      Bddexpression** table = p->wood->Exp_table();
+      for (int index : p->wood->expression_ids) translate(table[index]);
     }
   }
 
@@ -357,7 +364,7 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
   keep_outputs_registers_equations();
 }
 
-b_automaton* merge(b_automaton* first, b_automaton* second) {
+b_automaton* merge(b_automaton* first, b_automaton* second, merge_parts parts_after) {
   if (!first || !second) return nullptr;
   const std::list<std::string> first_outputs = first->outputs_list();
   const std::list<std::string> second_outputs = second->outputs_list();
@@ -386,5 +393,5 @@ b_automaton* merge(b_automaton* first, b_automaton* second) {
   b_automaton* parts[2] = {first, second};
   const std::string prefixes[2] = {"inst0", "inst1"};
   return new b_automaton(2, parts, prefixes, static_cast<int>(wires.size()),
-                         wires.empty() ? nullptr : wires.data());
+                         wires.empty() ? nullptr : wires.data(), parts_after);
 }

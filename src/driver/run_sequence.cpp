@@ -47,7 +47,9 @@ int run_sequence(run_request& request) {
     }
     models.second = models.reader->automaton;
 
-    models.composite = merge(models.first, models.second);
+    // Only the composite is written: the parts' equations are released as
+    // they are translated.
+    models.composite = merge(models.first, models.second, merge_parts::emptied);
     models.composite->BLIF_put(request.output.stream(), request.level, request.model_name);
     return 0;
   });

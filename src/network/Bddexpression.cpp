@@ -100,6 +100,21 @@ void Bddexpressionwood::grow_tables(long wanted) {
   }
 }
 
+// After the equations were released: every table entry back to a
+// variable without equation.
+void Bddexpressionwood::forget_equations() {
+  expression_ids.clear();
+  for (int i = 0; i < nb_bdd_vars; ++i) {
+    exp_table[i] = nullptr;
+    to_vars[i].clear();
+    late_dates[i] = 0;
+  }
+  nb_level = 0;
+  rank_cache_.clear();
+  memo_.reset();
+  users_faithful_ = true;
+}
+
 bool Bddexpressionwood::holds(const Bddexpression* e) const {
   // Asked quietly: a left member the manager would refuse is in no table.
   if (!manager || e->bdd_var.node() == nullptr || e->bdd_var.manager_ref() != manager)

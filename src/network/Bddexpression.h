@@ -96,18 +96,31 @@ class Bddexpressionwood {
   Bddexpressionwood(const Bddexpressionwood&) = delete;
   Bddexpressionwood& operator=(const Bddexpressionwood&) = delete;
 
-  // Declares a variable at the end of the manager's order and extends the
-  // tables; returns its positive literal.
   // Makes room for `count` variables in all (tables and manager), for a
   // caller that is about to declare them: they then need no regrowth.
   void Reserve_vars(long count);
+  // Declares a variable at the end of the manager's order and extends the
+  // tables; returns its positive literal.
   bdd New_var_last(const std::string& name);
   // Extends the tables to every variable the manager has.
   void update_bdd_vars();
-  void grow_tables(long wanted);
   // Enters `e` at the index of its variable, displacing (not releasing) any
   // equation already there.
   void learn_expression(Bddexpression* e);
+
+  // Hands every equation, by increasing variable index, to `use` and then
+  // releases it, so that a caller moving the equations elsewhere never holds
+  // both copies. The network is left without equations; its variables, its
+  // manager and the lengths of its tables stay.
+  template <class Use>
+  void Drain_equations(Use use) {
+    for (int index : expression_ids) {
+      use(static_cast<const Bddexpression*>(exp_table[index]));
+      delete exp_table[index];
+      exp_table[index] = nullptr;
+    }
+    forget_equations();
+  }
 
   // The n-th equation by increasing variable index (n from 0); null with a
   // diagnostic when there is none.
@@ -150,6 +163,8 @@ class Bddexpressionwood {
   // for every change.
   bool users_faithful_ = true;
 
+  void grow_tables(long wanted);
+  void forget_equations();
   Bddexpression* equation_at(long index) const;
   walk_memo& memo();
   long up_walk(long index, long depth, long weight, bool fresh);

@@ -92,6 +92,42 @@ TEST(Merge, NullMachineGivesNoResult) {
   pair.release();
 }
 
+// Emptying the parts while translating changes nothing of the composite,
+// leaves the parts their declarations and no equations, and waits for the
+// last translation of a part given twice.
+TEST(Merge, EmptiedPartsGiveTheSameMachine) {
+  fixture_pair kept = make_feedback_pair();
+  fixture_pair emptied = make_feedback_pair();
+  b_automaton* reference = merge(kept.first, kept.second);
+  b_automaton* merged = merge(emptied.first, emptied.second, merge_parts::emptied);
+  ASSERT_NE(nullptr, merged);
+  EXPECT_EQ(written(*reference, 0, "m"), written(*merged, 0, "m"));
+  EXPECT_EQ(reference->manager_associe()->next_node_id, merged->manager_associe()->next_node_id);
+  EXPECT_LT(0, kept.first->wood->exp_number());
+  for (b_automaton* part : {emptied.first, emptied.second}) {
+    EXPECT_EQ(0, part->wood->exp_number());
+    EXPECT_TRUE(part->wood->expression_ids.empty());
+    for (int i = 0; i < part->wood->Nb_bdd_vars(); ++i) {
+      EXPECT_EQ(nullptr, part->wood->Exp_table()[i]);
+      EXPECT_TRUE(part->wood->to_vars[i].empty());
+    }
+  }
+  EXPECT_EQ(kept.first->nb_input, emptied.first->nb_input);
+  EXPECT_EQ("a", emptied.first->nom_input(0));
+  EXPECT_EQ(kept.first->manager_associe()->nb_vars, emptied.first->manager_associe()->nb_vars);
+
+  b_automaton* again = merge(kept.first, kept.first);
+  fixture_pair fresh = make_feedback_pair();
+  b_automaton* again_emptied = merge(fresh.first, fresh.first, merge_parts::emptied);
+  EXPECT_EQ(written(*again, 0, "m"), written(*again_emptied, 0, "m"));
+  EXPECT_EQ(0, fresh.first->wood->exp_number());
+  for (b_automaton* a : {reference, merged, again, again_emptied})
+    delete a;
+  kept.release();
+  emptied.release();
+  fresh.release();
+}
+
 // Side by side without wires: prefixed internal signals, a shared input, an
 // output both parts drive merged by OR, and a part without latches.
 TEST(Composition, SharedInputsAndOutputsOfTheSameName) {
