@@ -287,6 +287,11 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
   // already has one (an output both parts drive) is ORed into it. The search
   // compares with every earlier equation in index order, existing first.
   std::vector<bdd_isomorphe_cache> caches(n);
+  // Parts to be emptied compute nothing more: their operation caches go.
+  if (parts_after == merge_parts::emptied)
+    for (int j = 0; j < n; ++j)
+      if (parts[j]->wood && parts[j]->wood->manager)
+        parts[j]->wood->manager->Release_operation_cache();
   for (int j = 0; j < n; ++j) {
     const b_automaton* p = parts[j];
     if (!p->wood) continue;
@@ -324,6 +329,9 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
     for (int k = j + 1; k < n; ++k) last_use = last_use && parts[k] != parts[j];
     if (parts_after == merge_parts::emptied && last_use) {
       p->wood->Drain_equations(translate);
+      // The translations stored for this part go too: translating its
+      // assertion and invariant again only finds the nodes made here.
+      caches[j] = bdd_isomorphe_cache();
     } else {
       Bddexpression** table = p->wood->Exp_table();
       for (int index : p->wood->expression_ids) translate(table[index]);

@@ -297,6 +297,10 @@ class bddpp_manager {
   // measurements.
   void Set_computed_tables(bool enabled);
   bool Computed_tables_enabled() const { return cache_enabled_; }
+  // Shrinks the operation cache back to its first size, giving its memory
+  // back, for a manager that will compute little or nothing more. What the
+  // cache held is only ever found again, so no result changes.
+  void Release_operation_cache();
 
  private:
   struct node_block {

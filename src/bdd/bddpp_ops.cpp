@@ -54,6 +54,10 @@ void bddpp_manager::cache_fit() {
     if (e.a) cache_[cache_hash(e.a, e.b, e.c) & (want - 1)] = e;
 }
 
+void bddpp_manager::Release_operation_cache() {
+  bdd_table<cache_entry>(initial_cache_entries).swap(cache_);
+}
+
 void bddpp_manager::Set_computed_tables(bool enabled) {
   cache_enabled_ = enabled;
   for (auto& e : cache_) e = cache_entry{0, 0, 0, 0};

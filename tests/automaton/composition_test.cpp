@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "b_automaton.h"
@@ -126,6 +127,42 @@ TEST(Merge, EmptiedPartsGiveTheSameMachine) {
   kept.release();
   emptied.release();
   fresh.release();
+}
+
+// The conditions are translated after the equations; with the parts emptied
+// that happens without the translations stored for the equations, and must
+// find the same nodes (ids included) where it shares them.
+TEST(Merge, EmptiedPartsTranslateSharedConditionsToTheSameNodes) {
+  auto build = [](model_builder& p0, model_builder& p1) {
+    const bdd aq = p0.m->Bdd_and(p0.var("a"), p0.var("q"));
+    p0.define("t", aq);
+    p0.define("d", p0.m->Bdd_or(p0.var("y"), p0.var("t")));
+    p0.define("x", p0.m->Bdd_xor(p0.var("q"), p0.var("a")));
+    p1.define("e", p1.m->Bdd_or(p1.var("r"), p1.var("x")));
+    p1.define("y", p1.m->Bdd_and(p1.var("r"), p1.var("x")));
+    return std::make_pair(
+        p0.build({0}, p0.m->Bdd_or(aq, p0.m->Bdd_and(p0.var("y"), p0.var("d"))),
+                 p0.m->Bdd_xor(p0.var("q"), p0.var("a"))),
+        p1.build({1}, p1.m->Bdd_and(p1.var("r"), p1.var("x")), p1.m->Bdd_one()));
+  };
+  std::string text[2];
+  long long ids[2][3];
+  for (int emptied = 0; emptied < 2; ++emptied) {
+    model_builder p0({"q"}, {"d"}, {"a", "y"}, {"x"}, {"t"});
+    model_builder p1({"r"}, {"e"}, {"x"}, {"y"}, {});
+    auto parts = build(p0, p1);
+    b_automaton* merged = merge(parts.first, parts.second,
+                                emptied ? merge_parts::emptied : merge_parts::kept);
+    text[emptied] = written(*merged, 0, "m");
+    ids[emptied][0] = merged->assertion.node()->node_id;
+    ids[emptied][1] = merged->invariant.node()->node_id;
+    ids[emptied][2] = merged->manager_associe()->next_node_id;
+    delete merged;
+    delete parts.first;
+    delete parts.second;
+  }
+  EXPECT_EQ(text[0], text[1]);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(ids[0][k], ids[1][k]) << k;
 }
 
 // Side by side without wires: prefixed internal signals, a shared input, an

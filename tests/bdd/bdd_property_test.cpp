@@ -167,6 +167,8 @@ TEST(BddProperty, CachesNeverChangeNodeIds) {
     bdd r2 = plain.Bdd_reduce(g, without.pool[s % without.pool.size()]);
     ASSERT_EQ(r1.node()->node_id, r2.node()->node_id) << "step " << s;
     ASSERT_EQ(cached.next_node_id, plain.next_node_id) << "step " << s;
+    // Giving the cache back now and then changes nothing either.
+    if (s % 50 == 49) cached.Release_operation_cache();
   }
 }
 
