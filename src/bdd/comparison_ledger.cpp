@@ -21,6 +21,7 @@ bdd_comparison_ledger::bdd_comparison_ledger(int nb_vars, int block_shift)
       arrivals_(static_cast<std::size_t>(blocks_)),
       block_count_(static_cast<std::size_t>(blocks_), 0),
       rows_(static_cast<std::size_t>(blocks_) + 1, 0),
+      present_(static_cast<std::size_t>(size_) + 1, 0),
       batch_of_(static_cast<std::size_t>(size_), -1) {}
 
 bool bdd_comparison_ledger::has_equation(int index) const {
@@ -47,6 +48,13 @@ long long bdd_comparison_ledger::count_below(int time, int index) const {
   return total;
 }
 
+long long bdd_comparison_ledger::count_present_below(int index) const {
+  if (index > size_) index = size_;
+  long long total = 0;
+  for (int i = index; i > 0; i -= i & -i) total += present_[static_cast<std::size_t>(i)];
+  return total;
+}
+
 int bdd_comparison_ledger::offset(shape s, bool earlier_is_upper) {
   if (s == upper_both_lower) return 2;
   if (earlier_is_upper) return s == upper_then_lower ? 0 : 1;
@@ -67,7 +75,7 @@ long long bdd_comparison_ledger::record_batch(int index, long long base_id) {
   if (found != real_nodes_.end()) {
     for (const real_node& n : found->second) {
       if (!has_equation(n.partner)) continue;
-      long long rank = count_below(b.version, n.partner);
+      long long rank = count_present_below(n.partner);
       bool earlier_is_upper = n.upper == n.partner;
       existing_.push_back(3 * rank + offset(n.s, earlier_is_upper));
     }
@@ -87,6 +95,7 @@ void bdd_comparison_ledger::add_equation(int index) {
   const int block = index >> shift_;
   arrivals_[block].push_back({time, index});
   ++block_count_[block];
+  for (int i = index + 1; i <= size_; i += i & -i) ++present_[static_cast<std::size_t>(i)];
   if (((time + 1) & ((1 << shift_) - 1)) == 0) {
     // A row for the time just reached: prefix counts over the blocks.
     const std::size_t at = rows_.size();
@@ -123,7 +132,7 @@ long long bdd_comparison_ledger::reserved_id(shape s, int upper, int lower) cons
 std::size_t bdd_comparison_ledger::memory_bytes() const {
   std::size_t bytes = sizeof(*this);
   bytes += (order_.capacity() + time_of_.capacity() + block_count_.capacity() +
-            rows_.capacity() + batch_of_.capacity()) *
+            rows_.capacity() + batch_of_.capacity() + present_.capacity()) *
            sizeof(int);
   for (const auto& list : arrivals_) bytes += sizeof(list) + list.capacity() * sizeof(arrival);
   bytes += batches_.capacity() * sizeof(batch) + existing_.capacity() * sizeof(long long);

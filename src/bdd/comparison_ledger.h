@@ -86,6 +86,11 @@ class bdd_comparison_ledger {
   std::vector<int> rows_;  // row r (blocks_+1 ints): equations with time < r*2^shift_
                            // and index block < b, for each b
   long long count_below(int time, int index) const;
+  // The same count for the present moment (a batch is always recorded
+  // then), from a Fenwick tree over the indexes: a few steps instead of the
+  // scans of up to two blocks.
+  std::vector<int> present_;  // Fenwick tree: present_[i] sums a range ending at index i-1
+  long long count_present_below(int index) const;
 
   struct batch {
     long long base_id;
