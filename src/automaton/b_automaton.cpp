@@ -168,10 +168,12 @@ b_automaton::~b_automaton() {
   // The handles point into the manager released below.
   assertion = bdd();
   invariant = bdd();
-  delete[] state_names;
-  delete[] next_state_names;
-  delete[] input_names;
-  delete[] output_names;
-  delete[] local_names;
+  if (!names_in_manager_) {
+    delete[] state_names;
+    delete[] next_state_names;
+    delete[] input_names;
+    delete[] output_names;
+    delete[] local_names;
+  }
   delete wood;
 }

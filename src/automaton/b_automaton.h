@@ -221,6 +221,7 @@ class b_automaton {
 
  private:
   bool owns_model_ = false;  // names and network are its own (a composite)
+  bool names_in_manager_ = false;  // the name arrays point into its manager's names
 };
 
 // Wires `first` and `second` by signal name (an input of one machine named

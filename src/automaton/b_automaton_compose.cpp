@@ -263,13 +263,32 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
   wood->Reserve_vars(2L * S + I + O + L);
   for (const auto* block : {&states, &next_states, &inputs, &outputs, &locals})
     for (const auto& name : *block) wood->New_var_last(name);
-  // The manager has its copy of every name now; the machine's arrays take
-  // the working lists' strings.
-  state_names = take_names(states);
-  next_state_names = take_names(next_states);
-  input_names = take_names(inputs);
-  output_names = take_names(outputs);
-  local_names = take_names(locals);
+  if (m->nb_vars == 2 * S + I + O + L) {
+    // Every name became a variable of its own, in the order of the blocks:
+    // the machine's arrays are the manager's names, which never move.
+    names_in_manager_ = true;
+    std::string* at = m->names;
+    auto block = [&](int count) {
+      std::string* first = count > 0 ? at : nullptr;
+      at += count;
+      return first;
+    };
+    state_names = block(S);
+    next_state_names = block(S);
+    input_names = block(I);
+    output_names = block(O);
+    local_names = block(L);
+    for (auto* list : {&states, &next_states, &inputs, &outputs, &locals})
+      std::vector<std::string>().swap(*list);
+  } else {
+    // Some names stand for one variable (connectors that leave an input and
+    // an output of the same name unwired): the arrays keep their own copies.
+    state_names = take_names(states);
+    next_state_names = take_names(next_states);
+    input_names = take_names(inputs);
+    output_names = take_names(outputs);
+    local_names = take_names(locals);
+  }
   // Every variable is declared: from here on the comparisons of the search
   // below are numbered in batches instead of built (same node ids).
   if (bddpp_manager::Deferred_comparisons_default()) m->Defer_literal_comparisons();

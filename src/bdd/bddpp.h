@@ -134,7 +134,10 @@ class bddpp_manager {
   int nb_vars;
   int capacity;              // length of the four per-variable arrays
   long long next_node_id;    // node_id of the next node created
-  std::string* names;        // by id
+  // by id; a name's string stays where it is while the manager lives (the
+  // arrays an earlier capacity used are kept), so a caller may hold
+  // pointers into it.
+  std::string* names;
   bdd_node** var_nodes;      // the variable's own node (positive literal), by id
   int* index_of_id;          // by id
   int* id_of_index;          // by index
@@ -346,6 +349,7 @@ class bddpp_manager {
   std::uint32_t new_stamp();
 
   void grow_variable_arrays(int new_capacity);
+  std::vector<std::unique_ptr<std::string[]>> retired_names_;  // see `names`
   int index_of_node(const bdd_node* n) const;
   bool is_own_variable_node_for_listing(const bdd_node* n) const;
   bdd_node* and_rec(int a, bdd_node* x, int b, bdd_node* y, int& link, bool is_or);

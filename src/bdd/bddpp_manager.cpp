@@ -418,12 +418,12 @@ void bddpp_manager::grow_variable_arrays(int new_capacity) {
   int* new_index_of_id = new int[new_capacity]();
   int* new_id_of_index = new int[new_capacity]();
   for (int i = 0; i < nb_vars; ++i) {
-    new_names[i] = std::move(names[i]);
+    new_names[i] = names[i];  // copied: the old strings stay valid (see `names`)
     new_var_nodes[i] = var_nodes[i];
     new_index_of_id[i] = index_of_id[i];
     new_id_of_index[i] = id_of_index[i];
   }
-  delete[] names;
+  retired_names_.emplace_back(names);
   delete[] var_nodes;
   delete[] index_of_id;
   delete[] id_of_index;

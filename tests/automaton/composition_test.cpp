@@ -129,6 +129,26 @@ TEST(Merge, EmptiedPartsGiveTheSameMachine) {
   fresh.release();
 }
 
+// The composite's name arrays are its manager's names; they stay valid when
+// the manager grows later.
+TEST(Composition, NameArraysAreTheManagersNamesAndSurviveItsGrowth) {
+  fixture_pair pair = make_feedback_pair();
+  b_automaton* merged = merge(pair.first, pair.second);
+  bddpp_manager* m = merged->manager_associe();
+  EXPECT_EQ(m->names, merged->state_names);
+  EXPECT_EQ(m->names + 2 * merged->nb_state, merged->input_names);
+  const std::string before = written(*merged, 0, "m");
+  const std::vector<std::string> locals = names(merged->local_names, merged->nb_local);
+  for (int i = 0; i < 100; ++i) m->New_var_last("extra" + std::to_string(i));
+  EXPECT_NE(m->names, merged->state_names);
+  EXPECT_EQ(locals, names(merged->local_names, merged->nb_local));
+  EXPECT_EQ("a", merged->nom_input(0));
+  EXPECT_EQ("z", merged->nom_output(0));
+  EXPECT_EQ(before, written(*merged, 0, "m"));
+  delete merged;
+  pair.release();
+}
+
 // The conditions are translated after the equations; with the parts emptied
 // that happens without the translations stored for the equations, and must
 // find the same nodes (ids included) where it shares them.
