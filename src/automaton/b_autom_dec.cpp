@@ -2,6 +2,7 @@
 #include <iostream>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "b_automaton.h"
@@ -132,6 +133,30 @@ b_autom_dec::b_autom_dec(sorted_names, std::vector<std::string>&& states,
     bdd source = m->Bdd_var_by_index(static_cast<long>(driver));
     new Bddexpression(wood, var, source, 0, 0);
   }
+
+  // The renaming made every entry's name distinct, so each is a variable of
+  // its own, declared in entry order: the name arrays become the manager's
+  // names (which never move), and the lookup keys move over to them.
+  if (m->nb_vars == static_cast<int>(N) && N > 0) {
+    std::vector<std::string_view> keys;
+    keys.reserve(signals_.size());
+    for (const auto& entry : signals_) keys.push_back(entry.first);
+    for (std::string_view key : keys) {
+      auto node = signals_.extract(key);
+      node.key() = m->names[node.mapped().variable];
+      signals_.insert(std::move(node));
+    }
+    const std::pair<std::string**, std::size_t> blocks[] = {
+        {&state_names, S}, {&next_state_names, S}, {&input_names, I}, {&output_names, O},
+        {&local_names, L}};
+    std::string* at = m->names;
+    for (const auto& [array, count] : blocks) {
+      delete[] *array;
+      *array = count > 0 ? at : nullptr;
+      at += count;
+    }
+    names_in_manager_ = true;
+  }
 }
 
 bddpp_manager* b_autom_dec::manager_associe() { return wood->manager; }
@@ -150,10 +175,12 @@ const b_autom_dec::signal_entries* b_autom_dec::signal_of(std::string_view name)
 }
 
 b_autom_dec::~b_autom_dec() {
-  delete[] state_names;
-  delete[] next_state_names;
-  delete[] input_names;
-  delete[] output_names;
-  delete[] local_names;
+  if (!names_in_manager_) {
+    delete[] state_names;
+    delete[] next_state_names;
+    delete[] input_names;
+    delete[] output_names;
+    delete[] local_names;
+  }
   delete wood;
 }

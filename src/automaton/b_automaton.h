@@ -98,6 +98,7 @@ class b_autom_dec {
  private:
   // Every BLIF name, keyed by a view of the name array entry that keeps it.
   std::unordered_map<std::string_view, signal_entries> signals_;
+  bool names_in_manager_ = false;  // the name arrays point into the manager's names
 };
 
 // ---------------------------------------------------------------------------

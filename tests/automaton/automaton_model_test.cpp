@@ -181,6 +181,11 @@ TEST(Declarations, NamesInTwoGroupsKeepTheLayout) {
     // Each entry of each block is the variable at its block position.
     bddpp_manager* m = dec.manager_associe();
     ASSERT_EQ(2 * S + dec.nb_input + dec.nb_output + dec.nb_local, m->nb_vars);
+    // The arrays are the manager's names; the lookups below read them there.
+    EXPECT_EQ(m->names, dec.state_names);
+    if (dec.nb_output > 0) {
+      EXPECT_EQ(m->names + 2 * S + dec.nb_input, dec.output_names);
+    }
     for (int i = 0; i < S; ++i) {
       EXPECT_EQ(i, m->Index_var_by_name(dec.state_names[i]));
       EXPECT_EQ(S + i, m->Index_var_by_name(dec.next_state_names[i]));
