@@ -334,7 +334,16 @@ class bddpp_manager {
   // Operation caches (lossy, direct mapped).
   bdd_table<cache_entry> cache_;
   bool cache_enabled_ = true;
-  void cache_fit();
+  // 64 MB of entries at most per manager; lossy beyond that.
+  static constexpr std::size_t max_cache_entries = std::size_t(1) << 21;
+  // Called before every operation: grows the cache when the store has
+  // outgrown it (the test is inline, the growth is not).
+  void cache_fit() {
+    if (cache_.empty() || (cache_.size() < max_cache_entries &&
+                           static_cast<long long>(cache_.size()) * 2 < nb_nodes_))
+      cache_grow();
+  }
+  void cache_grow();
   bool cache_find(int op, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c,
                   std::uintptr_t& result) const;
   void cache_store(int op, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c,

@@ -17,8 +17,6 @@ namespace {
 enum cache_op : std::uintptr_t { op_and = 1, op_compose = 2, op_restrict = 3 };
 
 constexpr std::size_t initial_cache_entries = std::size_t(1) << 10;
-// 64 MB of entries at most per manager; lossy beyond that.
-constexpr std::size_t max_cache_entries = std::size_t(1) << 21;
 
 inline std::uintptr_t edge_key(int link, const bdd_node* n) {
   return reinterpret_cast<std::uintptr_t>(n) | (link < 0 ? 1u : 0u);
@@ -42,7 +40,7 @@ inline std::size_t cache_hash(std::uintptr_t a, std::uintptr_t b, std::uintptr_t
 // ---------------------------------------------------------------------------
 // Caches
 
-void bddpp_manager::cache_fit() {
+void bddpp_manager::cache_grow() {
   // The cache grows with the node store (one entry per two nodes), up to a
   // bound; entries are carried over so that growing loses nothing.
   std::size_t want = cache_.empty() ? initial_cache_entries : cache_.size();
