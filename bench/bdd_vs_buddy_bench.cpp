@@ -3,6 +3,8 @@
 // Built only where BuDDy (Debian's libbdd-dev) is installed.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -69,3 +71,17 @@ void BM_QueensBuddy(benchmark::State& state) {
 
 BENCHMARK(BM_QueensFsmfuse)->DenseRange(8, 11)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QueensBuddy)->DenseRange(8, 11)->Unit(benchmark::kMillisecond);
+
+// BuDDy's library keeps static objects of its own C++ handle class, which
+// is named like this package's handle. At exit the runtime may destroy them
+// with this package's destructor (the executable's definition of the name
+// wins), which reads them as something they are not and crashes after every
+// figure is out. So this benchmark ends without running static destructors.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
