@@ -86,12 +86,10 @@ b_autom_dec::b_autom_dec(sorted_names, std::vector<std::string>&& states,
   std::vector<signal_entries*> signal(N);
   for (std::size_t e = 0; e < N; ++e) {
     const long le = static_cast<long>(e);
-    auto [found, added] = signals_.try_emplace(std::string_view(*slot[e]), signal_entries{le, le});
+    auto [found, added] = signals_.try_emplace(name_key{*slot[e]}, signal_entries{le, le});
     if (!added && external(e) && !external(static_cast<std::size_t>(found->second.variable))) {
-      auto node = signals_.extract(found);
-      node.key() = std::string_view(*slot[e]);
-      node.mapped().variable = le;
-      found = signals_.insert(std::move(node)).position;
+      found->first.text = *slot[e];
+      found->second.variable = le;
     }
     signal[e] = &found->second;
   }
@@ -105,7 +103,7 @@ b_autom_dec::b_autom_dec(sorted_names, std::vector<std::string>&& states,
     if (signal[e]->variable == static_cast<long>(e)) continue;
     const std::string base = *slot[e] + "@" + role_tag(kind(e));
     std::string candidate = base;
-    for (long k = 2; signals_.count(candidate) || given.count(candidate); ++k)
+    for (long k = 2; signals_.count(name_key{candidate}) || given.count(candidate); ++k)
       candidate = base + std::to_string(k);
     given.insert(candidate);
     renamed.emplace_back(e, std::move(candidate));
@@ -136,16 +134,9 @@ b_autom_dec::b_autom_dec(sorted_names, std::vector<std::string>&& states,
 
   // The renaming made every entry's name distinct, so each is a variable of
   // its own, declared in entry order: the name arrays become the manager's
-  // names (which never move), and the lookup keys move over to them.
+  // names (which never move), and the lookup keys are pointed at them.
   if (m->nb_vars == static_cast<int>(N) && N > 0) {
-    std::vector<std::string_view> keys;
-    keys.reserve(signals_.size());
-    for (const auto& entry : signals_) keys.push_back(entry.first);
-    for (std::string_view key : keys) {
-      auto node = signals_.extract(key);
-      node.key() = m->names[node.mapped().variable];
-      signals_.insert(std::move(node));
-    }
+    for (auto& [key, entries] : signals_) key.text = m->names[entries.variable];
     const std::pair<std::string**, std::size_t> blocks[] = {
         {&state_names, S}, {&next_state_names, S}, {&input_names, I}, {&output_names, O},
         {&local_names, L}};
@@ -170,7 +161,7 @@ long b_autom_dec::ident_associe(const std::string& name) {
 }
 
 const b_autom_dec::signal_entries* b_autom_dec::signal_of(std::string_view name) const {
-  auto found = signals_.find(name);
+  auto found = signals_.find(name_key{name});
   return found == signals_.end() ? nullptr : &found->second;
 }
 

@@ -96,8 +96,20 @@ class b_autom_dec {
   const signal_entries* signal_of(std::string_view name) const;
 
  private:
+  // A view of the name array entry that keeps a signal's BLIF name. Only
+  // its text counts, so the view may be pointed at another string of the
+  // same text (when the arrays move into the manager) without rehashing.
+  struct name_key {
+    mutable std::string_view text;
+    bool operator==(const name_key& other) const { return text == other.text; }
+  };
+  struct name_key_hash {
+    std::size_t operator()(const name_key& key) const {
+      return std::hash<std::string_view>()(key.text);
+    }
+  };
   // Every BLIF name, keyed by a view of the name array entry that keeps it.
-  std::unordered_map<std::string_view, signal_entries> signals_;
+  std::unordered_map<name_key, signal_entries, name_key_hash> signals_;
   bool names_in_manager_ = false;  // the name arrays point into the manager's names
 };
 
