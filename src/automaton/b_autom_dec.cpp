@@ -166,12 +166,7 @@ const b_autom_dec::signal_entries* b_autom_dec::signal_of(std::string_view name)
 }
 
 b_autom_dec::~b_autom_dec() {
-  if (!names_in_manager_) {
-    delete[] state_names;
-    delete[] next_state_names;
-    delete[] input_names;
-    delete[] output_names;
-    delete[] local_names;
-  }
+  if (!names_in_manager_)
+    delete_name_arrays({state_names, next_state_names, input_names, output_names, local_names});
   delete wood;
 }

@@ -1,5 +1,6 @@
 // The automaton built from declarations, its accessors and the BLIF writer.
 #include "b_automaton.h"
+#include "name_arrays.h"
 
 #include <iostream>
 
@@ -168,12 +169,7 @@ b_automaton::~b_automaton() {
   // The handles point into the manager released below.
   assertion = bdd();
   invariant = bdd();
-  if (!names_in_manager_) {
-    delete[] state_names;
-    delete[] next_state_names;
-    delete[] input_names;
-    delete[] output_names;
-    delete[] local_names;
-  }
+  if (!names_in_manager_)
+    delete_name_arrays({state_names, next_state_names, input_names, output_names, local_names});
   delete wood;
 }

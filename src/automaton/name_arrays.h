@@ -3,6 +3,7 @@
 #ifndef FSMFUSE_AUTOMATON_NAME_ARRAYS_H
 #define FSMFUSE_AUTOMATON_NAME_ARRAYS_H
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,11 @@ inline std::string* take_names(std::vector<std::string>& names) {
   for (std::size_t i = 0; i < names.size(); ++i) array[i] = std::move(names[i]);
   std::vector<std::string>().swap(names);
   return array;
+}
+
+// Deletes name arrays a machine owns (null ones included).
+inline void delete_name_arrays(std::initializer_list<std::string*> arrays) {
+  for (std::string* array : arrays) delete[] array;
 }
 
 #endif
