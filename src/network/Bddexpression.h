@@ -19,6 +19,7 @@
 
 #include "bddpp.h"
 #include "int_set.h"
+#include "optional_text.h"
 
 class Bddexpressionwood;
 
@@ -27,18 +28,20 @@ class Bddexpressionwood;
 // to it from then on.
 class Bddexpression {
  public:
+  // (The members are ordered so that the ints pack together: a composite
+  // holds one equation per signal.)
   Bddexpressionwood* wood;  // null for a detached equation
   std::string name;         // the defined variable's name unless given
   bdd bdd_var;              // left member: positive literal; null when detached
-  int abstraction;          // non-zero: `from_vars` is not derived from `bdd_exp`
-  std::string exp_def;      // text of an abstract equation's definition
   bdd bdd_exp;              // right member; null when detached
-  int weight;               // weight in the critical-path walks; 1 at construction
+  optional_text exp_def;    // text of an abstract equation's definition
   // Indexes of the variables `bdd_exp` depends on. The memo of the walks
   // follows the changes made through the network's operations (entries,
   // setBddExp, internal_build_dependances); a direct write is seen by the
   // public walks, which start afresh, but not by setBddExp's.
   int_set from_vars;
+  int abstraction;          // non-zero: `from_vars` is not derived from `bdd_exp`
+  int weight;               // weight in the critical-path walks; 1 at construction
   int early_date;
   int user_type;            // user's tag; the automaton marks next states and outputs
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <list>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "Stringpp.h"
 #include "atomic_file.h"
 #include "big_stack.h"
+#include "optional_text.h"
 
 #include <stdexcept>
 #include <csignal>
@@ -90,4 +92,23 @@ TEST(AtomicOutputFile, SignalRemovesTheTemporaryFile) {
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
   EXPECT_EQ("", run_process("/bin/ls", {"-A", dir}).out);
+}
+
+TEST(OptionalText, ReadsLikeAStringAndHoldsNothingWhenEmpty) {
+  optional_text t;
+  EXPECT_TRUE(t.empty());
+  EXPECT_EQ("", t.str());
+  t = "f";
+  EXPECT_FALSE(t.empty());
+  EXPECT_EQ("f", static_cast<const std::string&>(t));
+  optional_text copy = t;
+  t = std::string();
+  EXPECT_TRUE(t.empty());
+  EXPECT_EQ("f", copy.str());
+  optional_text moved = std::move(copy);
+  std::ostringstream os;
+  os << moved << "|" << t;
+  EXPECT_EQ("f|", os.str());
+  EXPECT_TRUE(moved == optional_text("f"));
+  EXPECT_EQ(sizeof(void*), sizeof(optional_text));
 }
