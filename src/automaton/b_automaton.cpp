@@ -1,6 +1,7 @@
 // The automaton built from declarations, its accessors and the BLIF writer.
 #include "b_automaton.h"
 #include "name_arrays.h"
+#include "open_addressing.h"
 
 #include <iostream>
 
@@ -23,10 +24,11 @@ b_automaton_connector& b_automaton_connector::operator=(const b_automaton_connec
 }
 
 namespace {
-inline std::size_t edge_slot(std::uintptr_t key, std::size_t mask) {
+inline std::size_t edge_home(std::uintptr_t key) {
   std::uint64_t h = static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull;
-  return static_cast<std::size_t>(h >> 20) & mask;
+  return static_cast<std::size_t>(h >> 20);
 }
+inline std::size_t edge_slot(std::uintptr_t key, std::size_t mask) { return edge_home(key) & mask; }
 }  // namespace
 
 std::uintptr_t bdd_isomorphe_cache::find(std::uintptr_t key) const {
@@ -48,15 +50,9 @@ void bdd_isomorphe_cache::insert(std::uintptr_t key, std::uintptr_t value) {
 }
 
 void bdd_isomorphe_cache::grow() {
-  std::vector<slot> old(slots_.empty() ? 1024 : slots_.size() * 2, slot{0, 0});
-  old.swap(slots_);
-  const std::size_t mask = slots_.size() - 1;
-  for (const slot& s : old) {
-    if (!s.key) continue;
-    std::size_t i = edge_slot(s.key, mask);
-    while (slots_[i].key != 0) i = (i + 1) & mask;
-    slots_[i] = s;
-  }
+  rehash_slots(
+      slots_, slots_.empty() ? 1024 : slots_.size() * 2, [](const slot& s) { return s.key != 0; },
+      [](const slot& s) { return edge_home(s.key); });
 }
 
 b_automaton::b_automaton(b_autom_dec* declarations, const int* initial_values, bdd assertion,

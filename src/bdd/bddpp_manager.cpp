@@ -3,6 +3,7 @@
 #include "bddpp.h"
 
 #include "fatal.h"
+#include "open_addressing.h"
 
 #include "comparison_ledger.h"
 
@@ -398,15 +399,9 @@ void bdd_name_table::reserve(std::size_t count) {
 }
 
 void bdd_name_table::rehash(std::size_t slot_count) {
-  std::vector<slot> old(slot_count, slot{0, 0});
-  old.swap(slots_);
-  const std::size_t mask = slots_.size() - 1;
-  for (const slot& s : old) {
-    if (!s.id_plus_one) continue;
-    std::size_t i = s.hash & mask;
-    while (slots_[i].id_plus_one) i = (i + 1) & mask;
-    slots_[i] = s;
-  }
+  rehash_slots(
+      slots_, slot_count, [](const slot& s) { return s.id_plus_one != 0; },
+      [](const slot& s) { return s.hash; });
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "open_addressing.h"
 #include "parse_blif.h"
 
 namespace {
@@ -161,15 +162,9 @@ class name_table {
     return static_cast<std::uint32_t>(h ^ (h >> 32));
   }
   void grow() {
-    std::vector<slot> old(slots_.size() * 2);
-    old.swap(slots_);
-    const std::size_t mask = slots_.size() - 1;
-    for (const slot& s : old) {
-      if (!s.text) continue;
-      std::size_t i = s.hash & mask;
-      while (slots_[i].text) i = (i + 1) & mask;
-      slots_[i] = s;
-    }
+    rehash_slots(
+        slots_, slots_.size() * 2, [](const slot& s) { return s.text != nullptr; },
+        [](const slot& s) { return s.hash; });
   }
 };
 
