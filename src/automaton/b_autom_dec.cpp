@@ -137,15 +137,11 @@ b_autom_dec::b_autom_dec(sorted_names, std::vector<std::string>&& states,
   // names (which never move), and the lookup keys are pointed at them.
   if (m->nb_vars == static_cast<int>(N) && N > 0) {
     for (auto& [key, entries] : signals_) key.text = m->names[entries.variable];
-    const std::pair<std::string**, std::size_t> blocks[] = {
-        {&state_names, S}, {&next_state_names, S}, {&input_names, I}, {&output_names, O},
-        {&local_names, L}};
-    std::string* at = m->names;
-    for (const auto& [array, count] : blocks) {
-      delete[] *array;
-      *array = count > 0 ? at : nullptr;
-      at += count;
-    }
+    point_names_into(m->names, {{&state_names, S},
+                                {&next_state_names, S},
+                                {&input_names, I},
+                                {&output_names, O},
+                                {&local_names, L}});
     names_in_manager_ = true;
   }
 }

@@ -267,17 +267,12 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
     // Every name became a variable of its own, in the order of the blocks:
     // the machine's arrays are the manager's names, which never move.
     names_in_manager_ = true;
-    std::string* at = m->names;
-    auto block = [&](int count) {
-      std::string* first = count > 0 ? at : nullptr;
-      at += count;
-      return first;
-    };
-    state_names = block(S);
-    next_state_names = block(S);
-    input_names = block(I);
-    output_names = block(O);
-    local_names = block(L);
+    auto count = [](int n) { return static_cast<std::size_t>(n); };
+    point_names_into(m->names, {{&state_names, count(S)},
+                                {&next_state_names, count(S)},
+                                {&input_names, count(I)},
+                                {&output_names, count(O)},
+                                {&local_names, count(L)}});
     for (auto* list : {&states, &next_states, &inputs, &outputs, &locals})
       std::vector<std::string>().swap(*list);
   } else {

@@ -23,4 +23,17 @@ inline void delete_name_arrays(std::initializer_list<std::string*> arrays) {
   for (std::string* array : arrays) delete[] array;
 }
 
+// Points each array at its block of `names`, the blocks following one
+// another in the order given (null for an empty block), releasing what the
+// arrays held: for a machine whose every name is a variable of its own, in
+// block order, so that its arrays are its manager's names.
+inline void point_names_into(
+    std::string* names, std::initializer_list<std::pair<std::string**, std::size_t>> blocks) {
+  for (const auto& [array, count] : blocks) {
+    delete[] *array;
+    *array = count > 0 ? names : nullptr;
+    names += count;
+  }
+}
+
 #endif
