@@ -66,12 +66,17 @@ void Bddexpressionwood::update_bdd_vars() {
   const int a = manager->nb_vars;
   if (a <= nb_bdd_vars) return;
   grow_tables(a);
-  for (int i = nb_bdd_vars; i < a; ++i) {
+  clear_entries(nb_bdd_vars, a);
+  nb_bdd_vars = a;
+}
+
+// Entries [from, to) back to a variable without equation, users or date.
+void Bddexpressionwood::clear_entries(int from, int to) {
+  for (int i = from; i < to; ++i) {
     exp_table[i] = nullptr;
     to_vars[i].clear();
     late_dates[i] = 0;
   }
-  nb_bdd_vars = a;
 }
 
 // The tables' length stays a power of two, doubled until it holds `wanted`.
@@ -104,11 +109,7 @@ void Bddexpressionwood::grow_tables(long wanted) {
 // variable without equation.
 void Bddexpressionwood::forget_equations() {
   expression_ids.clear();
-  for (int i = 0; i < nb_bdd_vars; ++i) {
-    exp_table[i] = nullptr;
-    to_vars[i].clear();
-    late_dates[i] = 0;
-  }
+  clear_entries(0, nb_bdd_vars);
   nb_level = 0;
   rank_cache_.clear();
   memo_.reset();

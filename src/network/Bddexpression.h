@@ -168,6 +168,7 @@ class Bddexpressionwood {
 
   void grow_tables(long wanted);
   void forget_equations();
+  void clear_entries(int from, int to);
   Bddexpression* equation_at(long index) const;
   walk_memo& memo();
   long up_walk(long index, long depth, long weight, bool fresh);
