@@ -304,6 +304,8 @@ class bddpp_manager {
   // back, for a manager that will compute little or nothing more. What the
   // cache held is only ever found again, so no result changes.
   void Release_operation_cache();
+  // Entries the operation cache has now.
+  std::size_t Operation_cache_entries() const { return cache_.size(); }
 
  private:
   struct node_block {
@@ -334,16 +336,25 @@ class bddpp_manager {
   // Operation caches (lossy, direct mapped).
   bdd_table<cache_entry> cache_;
   bool cache_enabled_ = true;
+  // Lookups and hits since the cache was last reviewed.
+  mutable std::size_t cache_lookups_ = 0;
+  mutable std::size_t cache_hits_ = 0;
   // 64 MB of entries at most per manager; lossy beyond that.
   static constexpr std::size_t max_cache_entries = std::size_t(1) << 21;
-  // Called before every operation: grows the cache when the store has
-  // outgrown it (the test is inline, the growth is not).
+  // Called before every operation; the test is inline, the review is not.
   void cache_fit() {
-    if (cache_.empty() || (cache_.size() < max_cache_entries &&
-                           static_cast<long long>(cache_.size()) * 2 < nb_nodes_))
-      cache_grow();
+    if (cache_.empty() || cache_lookups_ >= cache_.size()) cache_review();
   }
-  void cache_grow();
+  // Grows the cache to its share of the node store (one entry per two
+  // nodes) when it earns its room, then starts a new count.
+  //
+  // A large cache only pays when results are asked for again. On circuits
+  // (one small cover at a time, then translations) and on the n-queens
+  // construction fewer than 1 lookup in 20 hits, and a cache grown with the
+  // store loses time to memory misses and costs tens of megabytes. So the
+  // cache is reviewed after as many lookups as it has entries, and grows
+  // only when a quarter of them hit.
+  void cache_review();
   bool cache_find(int op, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c,
                   std::uintptr_t& result) const;
   void cache_store(int op, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c,

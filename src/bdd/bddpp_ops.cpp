@@ -40,9 +40,11 @@ inline std::size_t cache_hash(std::uintptr_t a, std::uintptr_t b, std::uintptr_t
 // ---------------------------------------------------------------------------
 // Caches
 
-void bddpp_manager::cache_grow() {
-  // The cache grows with the node store (one entry per two nodes), up to a
-  // bound; entries are carried over so that growing loses nothing.
+void bddpp_manager::cache_review() {
+  const bool earns_room = cache_hits_ * 4 >= cache_lookups_;
+  cache_lookups_ = cache_hits_ = 0;
+  if (!cache_.empty() && !earns_room) return;
+  // Entries are carried over so that growing loses nothing.
   std::size_t want = cache_.empty() ? initial_cache_entries : cache_.size();
   while (want < max_cache_entries && static_cast<long long>(want) * 2 < nb_nodes_) want *= 2;
   if (want == cache_.size()) return;
@@ -54,6 +56,7 @@ void bddpp_manager::cache_grow() {
 
 void bddpp_manager::Release_operation_cache() {
   bdd_table<cache_entry>(initial_cache_entries).swap(cache_);
+  cache_lookups_ = cache_hits_ = 0;
 }
 
 void bddpp_manager::Set_computed_tables(bool enabled) {
@@ -64,8 +67,10 @@ void bddpp_manager::Set_computed_tables(bool enabled) {
 bool bddpp_manager::cache_find(int, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c,
                                std::uintptr_t& result) const {
   if (!cache_enabled_) return false;
+  ++cache_lookups_;
   const cache_entry& e = cache_[cache_hash(a, b, c) & (cache_.size() - 1)];
   if (e.a != a || e.b != b || e.c != c) return false;
+  ++cache_hits_;
   result = e.result;
   return true;
 }

@@ -172,6 +172,36 @@ TEST(BddProperty, CachesNeverChangeNodeIds) {
   }
 }
 
+// The cache grows only once its results are asked for again; growing
+// changes no node id either.
+TEST(BddProperty, CacheGrowsOnlyWhenItsResultsAreAskedForAgain) {
+  bddpp_manager cached, plain;
+  plain.Set_computed_tables(false);
+  const std::size_t first_size = cached.Operation_cache_entries();
+  // A ladder of fresh conjunctions, built from the bottom: thousands of
+  // nodes, no result asked for twice.
+  const int n = 3000;
+  std::vector<bdd> vc, vp;
+  for (int i = 0; i < n; ++i) {
+    vc.push_back(cached.New_var_last("v" + std::to_string(i)));
+    vp.push_back(plain.New_var_last("v" + std::to_string(i)));
+  }
+  bdd fc = cached.Bdd_one(), fp = plain.Bdd_one();
+  for (int i = n - 1; i > 0; --i) {
+    fc = cached.Bdd_and(vc[i], fc);
+    fp = plain.Bdd_and(vp[i], fp);
+  }
+  EXPECT_EQ(cached.Operation_cache_entries(), first_size);
+  // One operation asked again and again: the cache now pays.
+  for (int round = 0; round < 3000; ++round) {
+    bdd a = cached.Bdd_and(vc[0], fc);
+    bdd b = plain.Bdd_and(vp[0], fp);
+    ASSERT_EQ(a.node()->node_id, b.node()->node_id) << "round " << round;
+  }
+  EXPECT_GT(cached.Operation_cache_entries(), first_size);
+  EXPECT_EQ(cached.next_node_id, plain.next_node_id);
+}
+
 // The conjunction and disjunction exactly as their recursions are defined,
 // with no cache and no sharing of the two: a reference for creation order.
 bdd_node* reference_op(bddpp_manager& m, bool is_or, int a, bdd_node* x, int b, bdd_node* y,
