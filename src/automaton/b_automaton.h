@@ -21,6 +21,7 @@
 #define FSMFUSE_AUTOMATON_B_AUTOMATON_H
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <ostream>
 #include <set>
@@ -166,6 +167,14 @@ class bdd_isomorphe_cache {
 // manager, initial values, assertion and invariant, but no equations.
 enum class merge_parts { kept, emptied };
 
+class b_automaton;
+// Told of each part, once, as soon as the composition reads nothing more of
+// it: after its last translation when its assertion and invariant are
+// constants (a read machine's are), else when the composite is complete.
+// The caller may release the part (and whatever owns its network) from
+// there on, so that its memory serves the rest of the composition.
+using part_done = std::function<void(b_automaton* part)>;
+
 class b_automaton {
  public:
   std::string* state_names;
@@ -192,10 +201,11 @@ class b_automaton {
   // `prefixes[j]`, wired by `c` connectors (may be null when c is 0). The
   // result owns a new manager and network and refers to nothing of its parts.
   // With merge_parts::emptied each part's equations are released as soon as
-  // they are translated (see merge_parts).
+  // they are translated (see merge_parts); `done`, when given, is told when
+  // each part may go (see part_done).
   b_automaton(int n, b_automaton* const* parts, const std::string* prefixes, int c,
               const b_automaton_connector* connectors,
-              merge_parts parts_after = merge_parts::kept);
+              merge_parts parts_after = merge_parts::kept, const part_done& done = nullptr);
 
   // A run never releases its models; this is for callers that do (tests).
   // A composite releases everything it owns; an automaton built from
@@ -241,6 +251,6 @@ class b_automaton {
 // like an output of the other) and composes them as "inst0" and "inst1".
 // Null when either argument is null.
 b_automaton* merge(b_automaton* first, b_automaton* second,
-                   merge_parts parts_after = merge_parts::kept);
+                   merge_parts parts_after = merge_parts::kept, const part_done& done = nullptr);
 
 #endif

@@ -84,7 +84,8 @@ bdd b_automaton::bdd_isomorphe(bddpp_manager* target, const bdd& f, const int* m
 }
 
 b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* prefixes, int c,
-                         const b_automaton_connector* connectors, merge_parts parts_after)
+                         const b_automaton_connector* connectors, merge_parts parts_after,
+                         const part_done& done)
     : state_names(nullptr),
       next_state_names(nullptr),
       input_names(nullptr),
@@ -297,10 +298,45 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
         initial_values[t++] = parts[j]->valeur_initiale_state_var(k);
   }
 
+  // The wires' variables, taken now: a part may be gone by the time the
+  // copy equations are made.
+  std::vector<std::pair<int, int>> wire_vars;  // (driven, driver) composite indexes
+  for (int w = 0; w < c; ++w) {
+    const b_automaton_connector& k = connectors[w];
+    if (!connector_valid(k)) continue;
+    const b_automaton* target = parts[k.target_instance];
+    const b_automaton* source = parts[k.source_instance];
+    wire_vars.emplace_back(
+        maps[k.target_instance][2 * target->nb_state + k.target_input],
+        maps[k.source_instance][2 * source->nb_state + source->nb_input + k.source_output]);
+  }
+
   // The equations of the parts, translated; an equation of a variable that
   // already has one (an output both parts drive) is ORed into it. The search
   // compares with every earlier equation in index order, existing first.
   std::vector<bdd_isomorphe_cache> caches(n);
+
+  // A part's assertion and invariant, translated where they are constants:
+  // that builds no node, so it may be done early, and the part can go right
+  // after its equations.
+  struct condition {
+    bool present = false;  // the part has one
+    bdd value;             // translated
+  };
+  std::vector<condition> part_assertion(n), part_invariant(n);
+  std::vector<char> gone(n, 0);  // the caller was told the part may go
+  auto constant_conditions = [](const b_automaton* p) {
+    for (const bdd* f : {&p->assertion, &p->invariant})
+      if (f->node_ptr && f->manager_ptr && f->node_ptr->var_id >= 0) return false;
+    return true;
+  };
+  auto translated_condition = [&](int j, const bdd& f) {
+    condition t;
+    t.present = f.node_ptr && f.manager_ptr;
+    if (t.present) t.value = parts[j]->bdd_isomorphe(m, f, maps[j].data(), &caches[j]);
+    return t;
+  };
+
   // Parts to be emptied compute nothing more: their operation caches go.
   if (parts_after == merge_parts::emptied)
     for (int j = 0; j < n; ++j)
@@ -350,43 +386,54 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
       Bddexpression** table = p->wood->Exp_table();
       for (int index : p->wood->expression_ids) translate(table[index]);
     }
+    if (done && last_use && constant_conditions(p)) {
+      for (int k = 0; k < n; ++k) {
+        if (parts[k] != p) continue;
+        part_assertion[k] = translated_condition(k, p->assertion);
+        part_invariant[k] = translated_condition(k, p->invariant);
+        caches[k] = bdd_isomorphe_cache();
+        gone[k] = 1;
+      }
+      done(parts[j]);
+    }
   }
 
   // One copy equation per wire: the driven input's local copies the
   // driving output's local.
-  for (int w = 0; w < c; ++w) {
-    const b_automaton_connector& k = connectors[w];
-    if (!connector_valid(k)) continue;
-    const b_automaton* target = parts[k.target_instance];
-    const b_automaton* source = parts[k.source_instance];
-    const bdd driven =
-        m->Bdd_var_by_index(maps[k.target_instance][2 * target->nb_state + k.target_input]);
-    const bdd driver = m->Bdd_var_by_index(
-        maps[k.source_instance][2 * source->nb_state + source->nb_input + k.source_output]);
-    new Bddexpression(wood, driven, driver, 0, 0);
-  }
+  for (const auto& [driven, driver] : wire_vars)
+    new Bddexpression(wood, m->Bdd_var_by_index(driven), m->Bdd_var_by_index(driver), 0, 0);
 
+  // A part still here has its conditions translated now, in this order.
+  auto condition_of = [&](int j, bdd b_automaton::*which) {
+    if (gone[j]) return which == &b_automaton::assertion ? part_assertion[j] : part_invariant[j];
+    return translated_condition(j, parts[j]->*which);
+  };
   for (int j = 0; j < n; ++j) {
-    const b_automaton* p = parts[j];
-    if (p->assertion.node_ptr && p->assertion.manager_ptr) {
-      const bdd t = p->bdd_isomorphe(m, p->assertion, maps[j].data(), &caches[j]);
-      if (!assertion.node_ptr) assertion = t;
-      else assertion = m->Bdd_and(t, assertion);
-    }
+    const condition t = condition_of(j, &b_automaton::assertion);
+    if (!t.present) continue;
+    if (!assertion.node_ptr) assertion = t.value;
+    else assertion = m->Bdd_and(t.value, assertion);
   }
   for (int j = 0; j < n; ++j) {
-    const b_automaton* p = parts[j];
-    if (p->invariant.node_ptr && p->invariant.manager_ptr) {
-      const bdd t = p->bdd_isomorphe(m, p->invariant, maps[j].data(), &caches[j]);
-      if (!invariant.node_ptr) invariant = t;
-      else invariant = m->Bdd_and(t, invariant);
-    }
+    const condition t = condition_of(j, &b_automaton::invariant);
+    if (!t.present) continue;
+    if (!invariant.node_ptr) invariant = t.value;
+    else invariant = m->Bdd_and(t.value, invariant);
   }
 
   keep_outputs_registers_equations();
+
+  if (done) {
+    for (int j = 0; j < n; ++j) {
+      bool last_use = !gone[j];
+      for (int k = j + 1; k < n; ++k) last_use = last_use && parts[k] != parts[j];
+      if (last_use) done(parts[j]);
+    }
+  }
 }
 
-b_automaton* merge(b_automaton* first, b_automaton* second, merge_parts parts_after) {
+b_automaton* merge(b_automaton* first, b_automaton* second, merge_parts parts_after,
+                   const part_done& done) {
   if (!first || !second) return nullptr;
   const std::list<std::string> first_outputs = first->outputs_list();
   const std::list<std::string> second_outputs = second->outputs_list();
@@ -415,5 +462,5 @@ b_automaton* merge(b_automaton* first, b_automaton* second, merge_parts parts_af
   b_automaton* parts[2] = {first, second};
   const std::string prefixes[2] = {"inst0", "inst1"};
   return new b_automaton(2, parts, prefixes, static_cast<int>(wires.size()),
-                         wires.empty() ? nullptr : wires.data(), parts_after);
+                         wires.empty() ? nullptr : wires.data(), parts_after, done);
 }

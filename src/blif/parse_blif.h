@@ -35,7 +35,7 @@ struct blif_ident {
 // ---------------------------------------------------------------------------
 // The reader object. There is one per run; it makes itself the current reader
 // (`pblif_parser`), through which the grammar reaches it. It owns nothing its
-// pointers designate: declarations and automata live until the process ends.
+// pointers designate: the caller decides when declarations and automata go.
 class class_blif_parser {
  public:
   int preparse_ok;              // 1 after a successful preparse, until the parse ends

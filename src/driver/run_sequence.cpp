@@ -7,16 +7,34 @@
 
 namespace {
 
-// Everything a run builds lives until the process ends; kept here so that
-// it stays reachable (and is not taken for a leak) after the work thread.
+// What a run builds lives until the process ends, but for the two machines
+// read, which go as soon as the composite has taken what it needs of them;
+// kept here so that it stays reachable (and is not taken for a leak) after
+// the work thread.
 struct run_models {
   class_blif_parser* reader = nullptr;
   blifFlexLexer* scanner = nullptr;
   b_automaton* first = nullptr;
+  b_autom_dec* first_declarations = nullptr;  // own the first machine's network
   b_automaton* second = nullptr;
+  b_autom_dec* second_declarations = nullptr;
   b_automaton* composite = nullptr;
 };
 run_models models;
+
+// A machine read is released with its declarations, which own its network
+// and manager; the machine holds handles into that manager, so it goes first.
+void release_read_machine(b_automaton* machine) {
+  const bool first = machine == models.first;
+  b_automaton*& automaton = first ? models.first : models.second;
+  b_autom_dec*& declarations = first ? models.first_declarations : models.second_declarations;
+  if (models.reader->automaton == automaton) models.reader->automaton = nullptr;
+  if (models.reader->declarations == declarations) models.reader->declarations = nullptr;
+  delete automaton;
+  automaton = nullptr;
+  delete declarations;
+  declarations = nullptr;
+}
 
 }  // namespace
 
@@ -38,6 +56,7 @@ int run_sequence(run_request& request) {
       return 1;
     }
     models.first = models.reader->automaton;
+    models.first_declarations = models.reader->declarations;
 
     models.scanner->yyrestart(&request.input2);
     models.reader->preparse(request.input2_name.c_str());
@@ -46,10 +65,13 @@ int run_sequence(run_request& request) {
       return 1;
     }
     models.second = models.reader->automaton;
+    models.second_declarations = models.reader->declarations;
 
     // Only the composite is written: the parts' equations are released as
-    // they are translated.
-    models.composite = merge(models.first, models.second, merge_parts::emptied);
+    // they are translated, and each part once the composite is done with it,
+    // so that the first one's memory serves the translation of the second.
+    models.composite =
+        merge(models.first, models.second, merge_parts::emptied, release_read_machine);
     models.composite->BLIF_put(request.output.stream(), request.level, request.model_name);
     return 0;
   });

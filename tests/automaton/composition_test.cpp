@@ -129,6 +129,79 @@ TEST(Merge, EmptiedPartsGiveTheSameMachine) {
   fresh.release();
 }
 
+// Each part is told once that it may go: right after its equations when its
+// conditions are constants (as a read machine's), else once the composite
+// is complete. Releasing it there changes nothing of the composite.
+TEST(Merge, PartsAreToldOnceWhenTheCompositeIsDoneWithThem) {
+  struct outcome {
+    std::string text;
+    long long next_id;
+  };
+  auto reference = [](fixture_pair pair) {
+    b_automaton* merged = merge(pair.first, pair.second);
+    outcome o{written(*merged, 0, "m"), merged->manager_associe()->next_node_id};
+    delete merged;
+    pair.release();
+    return o;
+  };
+  auto with_conditions = [](fixture_pair pair) {
+    pair.first->assertion = pair.b0->m->Bdd_or(pair.b0->var("a"), pair.b0->var("q"));
+    pair.second->invariant = pair.b1->var("r");
+    return pair;
+  };
+  struct row {
+    const char* what;
+    std::function<fixture_pair()> make;
+    bool first_told_early;
+  };
+  const row rows[] = {
+      {"constant conditions", make_feedback_pair, true},
+      {"conditions on variables", [&] { return with_conditions(make_feedback_pair()); }, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const outcome expected = reference(r.make());
+    fixture_pair pair = r.make();
+    std::vector<std::string> told;
+    auto done = [&](b_automaton* part) {
+      const bool first = part == pair.first;
+      // When the first part goes, the second is translated yet or not.
+      if (first) {
+        EXPECT_EQ(r.first_told_early, pair.second->wood->exp_number() > 0);
+      }
+      told.push_back(first ? "first" : "second");
+      // Released the way a run releases a read machine.
+      delete part;
+      (first ? pair.first : pair.second) = nullptr;
+      model_builder*& builder = first ? pair.b0 : pair.b1;
+      delete builder;
+      builder = nullptr;
+    };
+    b_automaton* merged = merge(pair.first, pair.second, merge_parts::emptied, done);
+    EXPECT_EQ((std::vector<std::string>{"first", "second"}), told);
+    EXPECT_EQ(expected.text, written(*merged, 0, "m"));
+    EXPECT_EQ(expected.next_id, merged->manager_associe()->next_node_id);
+    delete merged;
+    pair.release();
+  }
+
+  // A part given twice is told once, after its last translation.
+  fixture_pair pair = make_feedback_pair();
+  b_automaton* again = merge(pair.first, pair.first);
+  const std::string expected = written(*again, 0, "m");
+  delete again;
+  int calls = 0;
+  b_automaton* twice = merge(pair.first, pair.first, merge_parts::emptied,
+                             [&](b_automaton* part) {
+                               EXPECT_EQ(pair.first, part);
+                               ++calls;
+                             });
+  EXPECT_EQ(1, calls);
+  EXPECT_EQ(expected, written(*twice, 0, "m"));
+  delete twice;
+  pair.release();
+}
+
 // The composite's name arrays are its manager's names; they stay valid when
 // the manager grows later.
 TEST(Composition, NameArraysAreTheManagersNamesAndSurviveItsGrowth) {
