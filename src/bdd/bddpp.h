@@ -380,6 +380,9 @@ class bddpp_manager {
   bdd_node* cube_reduce_rec(bdd_node* f, const int* literals, int last, int& out_link,
                             std::unordered_map<bdd_node*, std::uintptr_t>& memo);
   void collect_support(bdd_node* f, std::vector<int>& ids);
+  // Reused by every support walk, so that one costs no allocation.
+  std::vector<bdd_node*> support_todo_;
+  std::vector<int> support_ids_;
 };
 
 // ---------------------------------------------------------------------------

@@ -53,7 +53,8 @@ void bddpp_manager::collect_support(bdd_node* f, std::vector<int>& ids) {
   ids.clear();
   if (!f || f->var_id < 0) return;
   std::uint32_t stamp = new_stamp();
-  std::vector<bdd_node*> todo{f};
+  std::vector<bdd_node*>& todo = support_todo_;
+  todo.assign(1, f);
   while (!todo.empty()) {
     bdd_node* n = todo.back();
     todo.pop_back();
@@ -80,7 +81,8 @@ int bddpp_manager::Bdd_node_depends_on(bdd_node* f, bdd_node* v) {
   // Below the level of w the order forbids w, so the walk stops there.
   int target = index_of_id[w];
   std::uint32_t stamp = new_stamp();
-  std::vector<bdd_node*> todo{f};
+  std::vector<bdd_node*>& todo = support_todo_;
+  todo.assign(1, f);
   while (!todo.empty()) {
     bdd_node* n = todo.back();
     todo.pop_back();
@@ -105,14 +107,14 @@ int_set bddpp_manager::set_of_id_depend_on(const bdd& f) {
               << std::endl;
     return {};
   }
-  std::vector<int> ids;
+  std::vector<int>& ids = support_ids_;
   collect_support(f.node_ptr, ids);
   return int_set(ids.begin(), ids.end());
 }
 
 int_set bddpp_manager::set_of_index_depend_on(const bdd& f) {
   if (f.manager_ptr != this) return set_of_id_depend_on(f);  // the warning, and nothing
-  std::vector<int> indexes;
+  std::vector<int>& indexes = support_ids_;
   collect_support(f.node_ptr, indexes);
   for (int& i : indexes) i = index_of_id[i];
   return int_set(indexes.begin(), indexes.end());

@@ -26,10 +26,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <new>
 #include <ostream>
 #include <set>
 #include <stdexcept>
+#include <type_traits>
 
 class int_set {
  public:
@@ -189,6 +191,12 @@ class int_set {
 
   template <class It>
   void assign(It first, It last) {
+    // A range that knows its length takes one allocation.
+    if constexpr (std::is_base_of_v<std::random_access_iterator_tag,
+                                    typename std::iterator_traits<It>::iterator_category>) {
+      const auto n = last - first;
+      if (n > 1 && n < INT32_MAX - count()) grow_to(count() + static_cast<std::int32_t>(n));
+    }
     for (; first != last; ++first) push(*first);
     if (!block_) return;
     int* d = elements();
