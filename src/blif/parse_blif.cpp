@@ -244,12 +244,48 @@ void blif_debuger_law(int number, int variant, const char* text, int level, std:
   out.put('\n');
 }
 
+namespace {
+// The prefixes of the grammar's numbers and variants (all small), formatted
+// once; length 0 until then.
+struct trace_prefix {
+  char text[16];
+  std::size_t length;
+};
+trace_prefix known_prefixes[64][8];
+}  // namespace
+
 void blif_trace(int number, int variant, const char* text, std::size_t length) {
   // As blif_debuger_law writes it, into the pending lines.
-  char prefix[48];
-  char* end = prefix + sizeof prefix;
-  char* p = put_trace_prefix(end, number, variant);
-  pending_trace.put(p, static_cast<std::size_t>(end - p));
+  trace_prefix formatted{};
+  trace_prefix* pre = &formatted;
+  if (number >= 0 && number < 64 && variant >= 0 && variant < 8)
+    pre = &known_prefixes[number][variant];
+  if (pre->length == 0) {
+    char buffer[48];
+    char* end = buffer + sizeof buffer;
+    char* p = put_trace_prefix(end, number, variant);
+    const std::size_t n = static_cast<std::size_t>(end - p);
+    if (n > sizeof pre->text) {  // beyond what the grammar numbers
+      pending_trace.put(p, n);
+      pending_trace.put(text, length);
+      pending_trace.put("\n", 1);
+      return;
+    }
+    std::memcpy(pre->text, p, n);
+    pre->length = n;
+  }
+  // With room to spare, the prefix goes as one fixed-size copy (the text
+  // then overwrites what followed it).
+  const std::size_t total = pre->length + length + 1;
+  if (total + sizeof pre->text <= sizeof pending_trace.data - pending_trace.used) {
+    char* at = pending_trace.data + pending_trace.used;
+    std::memcpy(at, pre->text, sizeof pre->text);
+    std::memcpy(at + pre->length, text, length);
+    at[pre->length + length] = '\n';
+    pending_trace.used += total;
+    return;
+  }
+  pending_trace.put(pre->text, pre->length);
   pending_trace.put(text, length);
   pending_trace.put("\n", 1);
 }

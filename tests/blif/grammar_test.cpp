@@ -70,6 +70,62 @@ TEST(blif_grammar, trace_of_a_small_model) {
   EXPECT_EQ(r.automaton->nom_input(0), "a");
 }
 
+// Trace lines are gathered before they reach the log; a trace of several
+// times the gathering buffer (64 KB), with lines of many lengths, comes out
+// whole and in order.
+TEST(blif_grammar, long_trace_comes_out_whole) {
+  std::string inputs, traced;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name = "x" + std::string(static_cast<std::size_t>(i % 97), 'k') +
+                             std::to_string(i);
+    inputs += " " + name;
+    traced += "6 --> " + name + "\n5,2 --> ajout ident liste\n";
+  }
+  blif_read r = read_blif_text(".model m\n.inputs a" + inputs +
+                               "\n.outputs y\n.latch y s 0\n.names a s y\n11 1\n.end\n");
+  EXPECT_EQ(r.result, 0);
+  ASSERT_GT(r.log.size(), std::size_t(3) << 16);
+  EXPECT_EQ(r.log,
+            "6 --> m\n"
+            "19 --> nom circuit\n"
+            "2 --> definition nom declaration\n"
+            "6 --> a\n"
+            "5 --> creation liste ident\n" +
+                traced +
+                "3,2 --> definition liste inputs\n"
+                "6 --> y\n"
+                "5 --> creation liste ident\n"
+                "4,2 --> definition liste output\n"
+                "7 --> equation booleenne gen seule\n"
+                "6 --> y\n"
+                "12 --> def var suivante\n"
+                "6 --> s\n"
+                "13 --> def var actuelle\n"
+                "14 --> valeur initiale 0\n"
+                "9 --> def equation latch\n"
+                "8 --> equation de latch\n"
+                "7,2 --> ajout equation gen liste\n"
+                "6 --> a\n"
+                "5 --> creation liste ident\n"
+                "6 --> s\n"
+                "5,2 --> ajout ident liste\n"
+                "6 --> y\n"
+                "5,2 --> ajout ident liste\n"
+                "11 --> def declaration bool\n"
+                "18,2 --> operateur ``1 logique''\n"
+                "17 -->  liste de var a 1 element\n"
+                "18,2 --> operateur ``1 logique''\n"
+                "17,2 -->  add var liste\n"
+                "18,2 --> operateur ``1 logique''\n"
+                "17,2 -->  add var liste\n"
+                "16 --> produit\n"
+                "15 --> premier produit\n"
+                "10 --> def equation bool\n"
+                "8 --> equation boolenne\n"
+                "7,2 --> ajout equation gen liste\n"
+                "1 --> definition finale\n");
+}
+
 TEST(blif_grammar, trace_of_other_rules_and_level_0) {
   const std::string text =
       ".model m\n.latch n s 1\n.names t\n.names s t n\n0 1\n1- 1\n.end\n";
