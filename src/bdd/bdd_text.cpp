@@ -4,12 +4,51 @@
 #include "bddpp.h"
 
 #include <charconv>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// A growing character buffer whose appends are inline: the BLIF printer
+// makes several per diagram node.
+class text_buffer {
+ public:
+  void clear() { used_ = 0; }
+  std::size_t size() const { return used_; }
+  const char* data() const { return data_.get(); }
+  void put(const char* text, std::size_t length) {
+    if (length > capacity_ - used_) grow(length);
+    std::memcpy(data_.get() + used_, text, length);
+    used_ += length;
+  }
+  template <std::size_t N>
+  void put(const char (&text)[N]) {
+    put(text, N - 1);
+  }
+  void put(const std::string& text) { put(text.data(), text.size()); }
+  void put(char c) {
+    if (used_ == capacity_) grow(1);
+    data_[used_++] = c;
+  }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t used_ = 0;
+  std::size_t capacity_ = 0;
+  void grow(std::size_t length) {
+    std::size_t capacity = capacity_ ? capacity_ : 4096;
+    while (capacity - used_ < length) capacity *= 2;
+    std::unique_ptr<char[]> bigger(new char[capacity]);
+    if (used_) std::memcpy(bigger.get(), data_.get(), used_);
+    data_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+};
 
 // The literals of the cube (link, node) as (index, value) pairs in increasing
 // index order: value 1 for a positive literal, 0 for a negated one. This is
@@ -110,19 +149,22 @@ void bddpp_manager::Print_node_for_eval_BLIF(const std::string& name_prefix,
   if (n == nullptr || n->mark) return;
 
   constexpr std::size_t chunk = std::size_t(1) << 16;
-  std::string out;
+  // Kept from call to call (a network calls once per equation), so that a
+  // call allocates nothing once the buffer has its size.
+  static text_buffer out;
+  out.clear();
 
   auto append_signal = [&](const bdd_node* node) {
-    out += node_prefix;
-    out += '_';
+    out.put(node_prefix);
+    out.put('_');
     char digits[24];
     auto end = std::to_chars(digits, digits + sizeof digits, node->node_id).ptr;
-    out.append(digits, end);
+    out.put(digits, static_cast<std::size_t>(end - digits));
   };
   auto append_input = [&](const bdd_node* node) {
-    out += name_prefix;
-    out += names[node->var_id];
-    out += name_suffix;
+    out.put(name_prefix);
+    out.put(names[node->var_id]);
+    out.put(name_suffix);
   };
   auto spill = [&]() {
     if (out.size() >= chunk) {
@@ -137,7 +179,8 @@ void bddpp_manager::Print_node_for_eval_BLIF(const std::string& name_prefix,
     bdd_node* node;
     int stage;
   };
-  std::vector<frame> stack;
+  static std::vector<frame> stack;
+  stack.clear();
 
   // Marks the node and writes it at once when it has no children to visit;
   // an inner node is pushed to be written after its children.
@@ -145,17 +188,17 @@ void bddpp_manager::Print_node_for_eval_BLIF(const std::string& name_prefix,
     if (node == nullptr || node->mark) return;
     node->mark = 1;
     if (node->var_id < 0) {
-      out += ".names ";
+      out.put(".names ");
       append_signal(node);
-      out += "\n1\n\n";
+      out.put("\n1\n\n");
       spill();
     } else if (node->then_node == one_node && node->else_node == one_node &&
                node->else_link == -1) {
-      out += ".names ";
+      out.put(".names ");
       append_input(node);
-      out += ' ';
+      out.put(' ');
       append_signal(node);
-      out += "\n1 1\n\n";
+      out.put("\n1 1\n\n");
       spill();
     } else {
       stack.push_back({node, 0});
@@ -174,15 +217,16 @@ void bddpp_manager::Print_node_for_eval_BLIF(const std::string& name_prefix,
       enter(node->else_node);
     } else {
       stack.pop_back();
-      out += ".names ";
+      out.put(".names ");
       append_input(node);
-      out += ' ';
+      out.put(' ');
       append_signal(node->then_node);
-      out += ' ';
+      out.put(' ');
       append_signal(node->else_node);
-      out += ' ';
+      out.put(' ');
       append_signal(node);
-      out += node->else_link == 1 ? "\n11- 1\n0-1 1\n\n" : "\n11- 1\n0-0 1\n\n";
+      if (node->else_link == 1) out.put("\n11- 1\n0-1 1\n\n");
+      else out.put("\n11- 1\n0-0 1\n\n");
       spill();
     }
   }

@@ -141,6 +141,8 @@ class Bddexpressionwood {
 
   // Indexes of the equations by ascending early date, then index.
   std::list<int> earliest_sort() const;
+  // The same in an array: the writer's order, without a node per equation.
+  std::vector<int> earliest_order() const;
   // Indexes of the equations by descending late date, then index.
   std::list<int> latest_sort() const;
   void stat(std::ostream& os) const;

@@ -2,6 +2,7 @@
 // networks, and the BLIF output of a network.
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <iostream>
 #include <map>
 #include <utility>
@@ -27,16 +28,21 @@ void put_set(std::ostream& os, const int_set& s) {
 // that range is in no order. Sorting (date, index) pairs gives the same list
 // as scanning every index once per date, without the cost of the scan when
 // dates are far apart.
-std::list<int> by_date(std::vector<std::pair<long, int>> dated) {
+std::vector<int> by_date(std::vector<std::pair<long, int>> dated) {
   std::sort(dated.begin(), dated.end());
-  std::list<int> order;
+  std::vector<int> order;
+  order.reserve(dated.size());
   for (const auto& p : dated) order.push_back(p.second);
   return order;
 }
 
+std::list<int> as_list(const std::vector<int>& order) {
+  return std::list<int>(order.begin(), order.end());
+}
+
 }  // namespace
 
-std::list<int> Bddexpressionwood::earliest_sort() const {
+std::vector<int> Bddexpressionwood::earliest_order() const {
   std::vector<std::pair<long, int>> dated;
   for (int i : expression_ids) {
     if (i >= nb_bdd_vars || !exp_table[i]) continue;
@@ -46,6 +52,8 @@ std::list<int> Bddexpressionwood::earliest_sort() const {
   return by_date(std::move(dated));
 }
 
+std::list<int> Bddexpressionwood::earliest_sort() const { return as_list(earliest_order()); }
+
 std::list<int> Bddexpressionwood::latest_sort() const {
   std::vector<std::pair<long, int>> dated;
   for (int i : expression_ids) {
@@ -53,7 +61,7 @@ std::list<int> Bddexpressionwood::latest_sort() const {
     const int date = late_dates[i];
     if (date >= 0 && date <= nb_level) dated.emplace_back(-long(date), i);
   }
-  return by_date(std::move(dated));
+  return as_list(by_date(std::move(dated)));
 }
 
 void Bddexpressionwood::stat(std::ostream& os) const {
@@ -190,21 +198,34 @@ void Bddexpression::put_blif(std::ostream& os, const std::string& prefix) {
 void Bddexpression::write_blif(std::ostream& os, const std::string& node_prefix) {
   bddpp_manager* m = wood ? wood->manager : nullptr;
   if (!m || is_null(bdd_var) || is_null(bdd_exp)) return;
-  const std::string y = m->Name_var_by_bdd(bdd_var);
+  // The names are read in place, and each block goes out in one write.
+  const long var_id = m->Bdd_if_id(bdd_var);
+  std::string other;  // the name of a left member that is not a variable
+  if (var_id < 0 || var_id >= m->nb_vars) other = m->Name_var_by_bdd(bdd_var);
+  const std::string& y = other.empty() ? m->names[var_id] : other;
+  std::string line;
   if (m->Bdd_is_var(bdd_exp)) {
-    os << ".names " << m->Name_var_by_bdd(bdd_exp) << " " << y << "\n" << "1 1\n";
+    const std::string input = m->Name_var_by_bdd(bdd_exp);
+    line.reserve(input.size() + y.size() + 16);
+    line.append(".names ").append(input).append(" ").append(y).append("\n1 1\n");
+    os.write(line.data(), static_cast<std::streamsize>(line.size()));
     return;
   }
   m->Print_node_for_eval_BLIF("", "", node_prefix, os, bdd_exp.node());
-  os << ".names " << node_prefix << "_" << bdd_exp.node()->node_id << " " << y << "\n"
-     << (bdd_exp.link_type() == 1 ? "1 1" : "0 1") << "\n";
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, bdd_exp.node()->node_id).ptr;
+  line.reserve(node_prefix.size() + y.size() + 40);
+  line.append(".names ").append(node_prefix).append("_").append(digits, static_cast<std::size_t>(end - digits));
+  line.append(" ");
+  line.append(y).append(bdd_exp.link_type() == 1 ? "\n1 1\n" : "\n0 1\n");
+  os.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 void Bddexpressionwood::Put_blif(std::ostream& os, const std::string& prefix) {
   if (!manager) return;
   manager->Bdd_global_clear_marks();
   const std::string node_prefix = blif_node_prefix(prefix);
-  for (int i : earliest_sort()) {
+  for (int i : earliest_order()) {
     if (Bddexpression* e = exp_table[i]) e->write_blif(os, node_prefix);
     os << "\n";
   }
