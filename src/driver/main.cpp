@@ -6,14 +6,31 @@
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 #endif
 
+#include "run_sequence.h"
+
 #if defined(FSMFUSE_WITH_JEMALLOC)
+#include <cstddef>
 // The allocator's settings, read when it starts: back its memory with
 // transparent huge pages (the model is large, allocated once and never
 // released, so huge pages save most page faults and TLB misses).
 extern "C" {
 extern const char* malloc_conf;
 const char* malloc_conf = "thp:always,metadata_thp:always";
+int mallctl(const char* name, void* old_value, std::size_t* old_length, void* new_value,
+            std::size_t new_length);
 }
+
+namespace {
+// Freed pages are otherwise kept for reuse until they have aged (seconds,
+// longer than a run): purging every arena once a read machine is gone keeps
+// the peak lower, at the cost of a page fault for each page used again.
+void purge_freed_pages() { mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0); }
+}  // namespace
 #endif
 
-int main(int argc, char** argv) { return fsmfuse_main(argc, argv); }
+int main(int argc, char** argv) {
+#if defined(FSMFUSE_WITH_JEMALLOC)
+  set_free_memory_release(purge_freed_pages);
+#endif
+  return fsmfuse_main(argc, argv);
+}

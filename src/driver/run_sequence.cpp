@@ -22,6 +22,8 @@ struct run_models {
 };
 run_models models;
 
+void (*free_memory_release)() = nullptr;
+
 // A machine read is released with its declarations, which own its network
 // and manager; the machine holds handles into that manager, so it goes first.
 void release_read_machine(b_automaton* machine) {
@@ -34,9 +36,12 @@ void release_read_machine(b_automaton* machine) {
   automaton = nullptr;
   delete declarations;
   declarations = nullptr;
+  if (free_memory_release) free_memory_release();
 }
 
 }  // namespace
+
+void set_free_memory_release(void (*release)()) { free_memory_release = release; }
 
 int run_sequence(run_request& request) {
   std::string unparsed;  // the input that did not parse, if any

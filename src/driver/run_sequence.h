@@ -21,4 +21,10 @@ struct run_request {
 // Returns the exit status of the run.
 int run_sequence(run_request& request);
 
+// Called after a machine read has been released, to hand the memory it
+// freed back to the system: its pages would otherwise stay counted to the
+// process while the composite grows elsewhere. The program sets it for the
+// allocator it is linked with; unset (the default), nothing is called.
+void set_free_memory_release(void (*release)());
+
 #endif

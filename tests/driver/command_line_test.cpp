@@ -1,10 +1,12 @@
 // The command line as a user meets it: arguments, texts, warnings, files.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "fsmfuse.h"
+#include "run_sequence.h"
 #include "run_process.h"
 
 namespace {
@@ -186,4 +188,22 @@ TEST(CommandLine, DirectoryAsInputIsReported) {
   EXPECT_EQ("cannot open input file b.blif\n", r.err);
   EXPECT_FALSE(file_exists(dir + "/a_b.blif"));
   EXPECT_FALSE(file_exists(dir + "/a_b.log"));
+}
+
+// The run hands freed memory back once after each machine read is released
+// (both, before the composite is written), and the result is unchanged.
+TEST(RunSequence, FreedMemoryIsHandedBackAfterEachMachineRead) {
+  static int calls = 0;
+  calls = 0;
+  set_free_memory_release([] { ++calls; });
+  const std::string data = std::string(FSMFUSE_SOURCE_DIR) + "/tests/automaton/data/";
+  const std::string dir = make_temp_dir();
+  std::ifstream input1(data + "f1.blif"), input2(data + "f2.blif");
+  atomic_output_file output(dir + "/f1_f2.blif");
+  std::ofstream log(dir + "/f1_f2.log");
+  run_request request{input1, input2, output, log, data + "f1.blif", data + "f2.blif", 0, "f1_f2"};
+  EXPECT_EQ(0, run_sequence(request));
+  set_free_memory_release(nullptr);
+  EXPECT_EQ(2, calls);
+  EXPECT_EQ(read_file(data + "f1_f2.blif"), read_file(dir + "/f1_f2.blif"));
 }
