@@ -36,7 +36,7 @@ class_blif_parser::class_blif_parser()
 }
 
 // The reader owns none of what its pointers designate.
-class_blif_parser::~class_blif_parser() {}
+class_blif_parser::~class_blif_parser() { delete[] initial_values; }
 
 // ---------------------------------------------------------------------------
 // Preparser (the word scan is in blif_signals.cpp)
@@ -91,6 +91,7 @@ int class_blif_parser::preparse(const char* name) {
   cover_word_numbers = std::move(groups.cover_word_numbers);
   // One entry per latch line, so that a file naming one latch output twice
   // (rejected by the grammar) can never index past the array.
+  delete[] initial_values;  // the previous file's: its automaton has a copy
   initial_values = new int[latches + 1]();
   preparse_ok = 1;
   return 1;

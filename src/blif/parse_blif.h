@@ -34,8 +34,9 @@ struct blif_ident {
 
 // ---------------------------------------------------------------------------
 // The reader object. There is one per run; it makes itself the current reader
-// (`pblif_parser`), through which the grammar reaches it. It owns nothing its
-// pointers designate: the caller decides when declarations and automata go.
+// (`pblif_parser`), through which the grammar reaches it. Of what its
+// pointers designate it owns only the initial values (each automaton keeps a
+// copy): the caller decides when declarations and automata go.
 class class_blif_parser {
  public:
   int preparse_ok;              // 1 after a successful preparse, until the parse ends
