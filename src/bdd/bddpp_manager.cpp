@@ -206,7 +206,10 @@ bdd_node* bddpp_manager::unique_lookup(long var_id, int else_link, bdd_node* t, 
 void bddpp_manager::unique_place(std::size_t slot, bdd_node* node) {
   unique_slots_[slot] = make_slot(
       node, identity_hash(node->var_id, node->else_link, node->then_node, node->else_node));
-  if (++unique_used_ * 2 > unique_slots_.size()) unique_grow();
+  // Up to three quarters full: each slot carries 16 bits of its node's hash,
+  // so a probe past other nodes rarely reads them, and the table costs a
+  // third less than at half load.
+  if (++unique_used_ * 4 > unique_slots_.size() * 3) unique_grow();
 }
 
 void bddpp_manager::unique_insert(bdd_node* node) {
