@@ -90,27 +90,32 @@ class b_autom_dec {
   // declared for it, which is its state position when the signal is a latch
   // output (first < S).
   struct signal_entries {
-    long variable;
-    long first;
+    int variable;  // ints, as variable counts are: the table holds one per name
+    int first;
   };
   // Null when no entry of these declarations bears `name` as its BLIF name.
   const signal_entries* signal_of(std::string_view name) const;
 
  private:
-  // A view of the name array entry that keeps a signal's BLIF name. Only
-  // its text counts, so the view may be pointed at another string of the
-  // same text (when the arrays move into the manager) without rehashing.
-  struct name_key {
-    mutable std::string_view text;
-    bool operator==(const name_key& other) const { return text == other.text; }
+  // Every BLIF name, in an open-addressing table of views of the name array
+  // entry that keeps it: one array, no node per name, so that a lookup
+  // reads one slot and releasing the table frees one block. Only the text
+  // counts, so a view may be pointed at another string of the same text
+  // (when the arrays move into the manager) without rehashing. Sized before
+  // the names are entered, so the entries do not move while they are.
+  struct signal_slot {
+    const char* text = nullptr;  // null: empty
+    std::uint32_t size = 0;
+    std::uint32_t hash = 0;
+    signal_entries entries{};
   };
-  struct name_key_hash {
-    std::size_t operator()(const name_key& key) const {
-      return std::hash<std::string_view>()(key.text);
-    }
-  };
-  // Every BLIF name, keyed by a view of the name array entry that keeps it.
-  std::unordered_map<name_key, signal_entries, name_key_hash> signals_;
+  std::vector<signal_slot> signal_slots_;
+  std::size_t signal_count_ = 0;
+  static std::uint32_t signal_hash(std::string_view name);
+  signal_slot* find_signal(std::string_view name) const;
+  // The slot of `name`, entered with `entries` when absent; true when it was.
+  std::pair<signal_slot*, bool> enter_signal(std::string_view name, signal_entries entries);
+  void reserve_signals(std::size_t count);
   bool names_in_manager_ = false;  // the name arrays point into the manager's names
 };
 
