@@ -21,49 +21,54 @@ using ::testing::HasSubstr;
 
 namespace {
 
+// The trace of the model ".model m / .inputs a / .outputs y / .latch y s 0 /
+// .names a s y / 11 1 / .end", up to and from the identifiers of its input line.
+const std::string small_model_head =
+    "6 --> m\n"
+    "19 --> nom circuit\n"
+    "2 --> definition nom declaration\n"
+    "6 --> a\n"
+    "5 --> creation liste ident\n";
+const std::string small_model_tail =
+    "3,2 --> definition liste inputs\n"
+    "6 --> y\n"
+    "5 --> creation liste ident\n"
+    "4,2 --> definition liste output\n"
+    "7 --> equation booleenne gen seule\n"
+    "6 --> y\n"
+    "12 --> def var suivante\n"
+    "6 --> s\n"
+    "13 --> def var actuelle\n"
+    "14 --> valeur initiale 0\n"
+    "9 --> def equation latch\n"
+    "8 --> equation de latch\n"
+    "7,2 --> ajout equation gen liste\n"
+    "6 --> a\n"
+    "5 --> creation liste ident\n"
+    "6 --> s\n"
+    "5,2 --> ajout ident liste\n"
+    "6 --> y\n"
+    "5,2 --> ajout ident liste\n"
+    "11 --> def declaration bool\n"
+    "18,2 --> operateur ``1 logique''\n"
+    "17 -->  liste de var a 1 element\n"
+    "18,2 --> operateur ``1 logique''\n"
+    "17,2 -->  add var liste\n"
+    "18,2 --> operateur ``1 logique''\n"
+    "17,2 -->  add var liste\n"
+    "16 --> produit\n"
+    "15 --> premier produit\n"
+    "10 --> def equation bool\n"
+    "8 --> equation boolenne\n"
+    "7,2 --> ajout equation gen liste\n"
+    "1 --> definition finale\n";
+
 TEST(blif_grammar, trace_of_a_small_model) {
   blif_read r = read_blif_text(
       ".model m\n.inputs a\n.outputs y\n.latch y s 0\n.names a s y\n11 1\n.end\n");
   EXPECT_EQ(r.result, 0);
   EXPECT_EQ(r.err, "preparsing file ...\nparsing terminated ...\n");
-  EXPECT_EQ(r.log,
-            "6 --> m\n"
-            "19 --> nom circuit\n"
-            "2 --> definition nom declaration\n"
-            "6 --> a\n"
-            "5 --> creation liste ident\n"
-            "3,2 --> definition liste inputs\n"
-            "6 --> y\n"
-            "5 --> creation liste ident\n"
-            "4,2 --> definition liste output\n"
-            "7 --> equation booleenne gen seule\n"
-            "6 --> y\n"
-            "12 --> def var suivante\n"
-            "6 --> s\n"
-            "13 --> def var actuelle\n"
-            "14 --> valeur initiale 0\n"
-            "9 --> def equation latch\n"
-            "8 --> equation de latch\n"
-            "7,2 --> ajout equation gen liste\n"
-            "6 --> a\n"
-            "5 --> creation liste ident\n"
-            "6 --> s\n"
-            "5,2 --> ajout ident liste\n"
-            "6 --> y\n"
-            "5,2 --> ajout ident liste\n"
-            "11 --> def declaration bool\n"
-            "18,2 --> operateur ``1 logique''\n"
-            "17 -->  liste de var a 1 element\n"
-            "18,2 --> operateur ``1 logique''\n"
-            "17,2 -->  add var liste\n"
-            "18,2 --> operateur ``1 logique''\n"
-            "17,2 -->  add var liste\n"
-            "16 --> produit\n"
-            "15 --> premier produit\n"
-            "10 --> def equation bool\n"
-            "8 --> equation boolenne\n"
-            "7,2 --> ajout equation gen liste\n"
-            "1 --> definition finale\n");
+  EXPECT_EQ(r.log, small_model_head + small_model_tail);
   ASSERT_NE(r.automaton, nullptr);
   EXPECT_EQ(r.automaton->nb_state, 1);
   EXPECT_EQ(r.automaton->valeur_initiale_state_var(0), 0);
@@ -85,45 +90,7 @@ TEST(blif_grammar, long_trace_comes_out_whole) {
                                "\n.outputs y\n.latch y s 0\n.names a s y\n11 1\n.end\n");
   EXPECT_EQ(r.result, 0);
   ASSERT_GT(r.log.size(), std::size_t(3) << 16);
-  EXPECT_EQ(r.log,
-            "6 --> m\n"
-            "19 --> nom circuit\n"
-            "2 --> definition nom declaration\n"
-            "6 --> a\n"
-            "5 --> creation liste ident\n" +
-                traced +
-                "3,2 --> definition liste inputs\n"
-                "6 --> y\n"
-                "5 --> creation liste ident\n"
-                "4,2 --> definition liste output\n"
-                "7 --> equation booleenne gen seule\n"
-                "6 --> y\n"
-                "12 --> def var suivante\n"
-                "6 --> s\n"
-                "13 --> def var actuelle\n"
-                "14 --> valeur initiale 0\n"
-                "9 --> def equation latch\n"
-                "8 --> equation de latch\n"
-                "7,2 --> ajout equation gen liste\n"
-                "6 --> a\n"
-                "5 --> creation liste ident\n"
-                "6 --> s\n"
-                "5,2 --> ajout ident liste\n"
-                "6 --> y\n"
-                "5,2 --> ajout ident liste\n"
-                "11 --> def declaration bool\n"
-                "18,2 --> operateur ``1 logique''\n"
-                "17 -->  liste de var a 1 element\n"
-                "18,2 --> operateur ``1 logique''\n"
-                "17,2 -->  add var liste\n"
-                "18,2 --> operateur ``1 logique''\n"
-                "17,2 -->  add var liste\n"
-                "16 --> produit\n"
-                "15 --> premier produit\n"
-                "10 --> def equation bool\n"
-                "8 --> equation boolenne\n"
-                "7,2 --> ajout equation gen liste\n"
-                "1 --> definition finale\n");
+  EXPECT_EQ(r.log, small_model_head + traced + small_model_tail);
 }
 
 TEST(blif_grammar, trace_of_other_rules_and_level_0) {
