@@ -108,8 +108,9 @@ class bdd_name_table {
  public:
   // The id named `name`, or -1.
   int find(const std::string& name, const std::string* names) const;
-  // Enters `id`, whose name is names[id] and is not in the table yet.
-  void insert(int id, const std::string* names);
+  // The id named `name`; when there is none, enters `id` under it and
+  // returns -1, and the caller stores the name at names[id]. One hash.
+  int find_or_enter(const std::string& name, int id, const std::string* names);
   // Makes room for `count` names in all, so that entering them rehashes nothing.
   void reserve(std::size_t count);
 

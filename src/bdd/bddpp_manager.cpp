@@ -385,14 +385,18 @@ int bdd_name_table::find(const std::string& name, const std::string* names) cons
   return -1;
 }
 
-void bdd_name_table::insert(int id, const std::string* names) {
+int bdd_name_table::find_or_enter(const std::string& name, int id, const std::string* names) {
   if ((used_ + 1) * 2 > slots_.size()) grow();
-  const std::uint32_t hash = hash_of(names[id]);
+  const std::uint32_t hash = hash_of(name);
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;
-  while (slots_[i].id_plus_one) i = (i + 1) & mask;
+  for (; slots_[i].id_plus_one; i = (i + 1) & mask) {
+    if (slots_[i].hash == hash && names[slots_[i].id_plus_one - 1] == name)
+      return slots_[i].id_plus_one - 1;
+  }
   slots_[i] = slot{id + 1, hash};
   ++used_;
+  return -1;
 }
 
 void bdd_name_table::reserve(std::size_t count) {
@@ -442,11 +446,10 @@ bdd_node* bddpp_manager::New_node_var_last(const std::string& name) {
   // The arrays grow before the name is looked up, as they always have: a
   // known name given to a full manager still doubles its capacity.
   if (nb_vars == capacity) grow_variable_arrays(capacity * 2);
-  int known = name_table.find(name, names);
+  int known = name_table.find_or_enter(name, nb_vars, names);
   if (known >= 0) return var_nodes[known];
   int n = nb_vars;
   names[n] = name;
-  name_table.insert(n, names);
   // The variable's own node does not count its references to the terminal.
   // It stays out of the unique table: Find_or_create_bdd_node answers its
   // identity (both children the terminal, else link -1) from var_nodes
