@@ -11,8 +11,8 @@ extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 #if defined(FSMFUSE_WITH_JEMALLOC)
 #include <cstddef>
 // The allocator's settings, read when it starts: back its memory with
-// transparent huge pages (the model is large, allocated once and never
-// released, so huge pages save most page faults and TLB misses).
+// transparent huge pages (the model is large and mostly allocated once and
+// never released, so huge pages save most page faults and TLB misses).
 extern "C" {
 extern const char* malloc_conf;
 const char* malloc_conf = "thp:always,metadata_thp:always";
