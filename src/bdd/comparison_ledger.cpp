@@ -18,7 +18,8 @@ bdd_comparison_ledger::bdd_comparison_ledger(int nb_vars, int block_shift)
       shift_(block_shift > 0 ? block_shift : choose_shift(std::max(1, nb_vars))),
       blocks_(static_cast<int>((static_cast<long long>(size_) + (1LL << shift_) - 1) >> shift_)),
       time_of_(static_cast<std::size_t>(size_), -1),
-      arrivals_(static_cast<std::size_t>(blocks_)),
+      arrival_times_(static_cast<std::size_t>(blocks_)),
+      arrival_indexes_(static_cast<std::size_t>(blocks_)),
       block_count_(static_cast<std::size_t>(blocks_), 0),
       rows_(static_cast<std::size_t>(blocks_) + 1, 0),
       present_(static_cast<std::size_t>(size_) + 1, 0),
@@ -40,10 +41,13 @@ long long bdd_comparison_ledger::count_below(int time, int index) const {
   for (int t = row << shift_; t < time; ++t) total += order_[t] < block_start;
   // ... and those of `index`'s own block below it, whenever they came.
   if (block < blocks_) {
-    for (const arrival& a : arrivals_[block]) {
-      if (a.time >= time) break;
-      total += a.index < index;
-    }
+    const std::vector<int>& times = arrival_times_[block];
+    const int* indexes = arrival_indexes_[block].data();
+    const std::size_t came = static_cast<std::size_t>(
+        std::lower_bound(times.begin(), times.end(), time) - times.begin());
+    int below = 0;  // a branch-free count, which the compiler vectorises
+    for (std::size_t k = 0; k < came; ++k) below += indexes[k] < index;
+    total += below;
   }
   return total;
 }
@@ -93,7 +97,8 @@ void bdd_comparison_ledger::add_equation(int index) {
   time_of_[index] = time;
   order_.push_back(index);
   const int block = index >> shift_;
-  arrivals_[block].push_back({time, index});
+  arrival_times_[block].push_back(time);
+  arrival_indexes_[block].push_back(index);
   ++block_count_[block];
   for (int i = index + 1; i <= size_; i += i & -i) ++present_[static_cast<std::size_t>(i)];
   if (((time + 1) & ((1 << shift_) - 1)) == 0) {
@@ -134,7 +139,8 @@ std::size_t bdd_comparison_ledger::memory_bytes() const {
   bytes += (order_.capacity() + time_of_.capacity() + block_count_.capacity() +
             rows_.capacity() + batch_of_.capacity() + present_.capacity()) *
            sizeof(int);
-  for (const auto& list : arrivals_) bytes += sizeof(list) + list.capacity() * sizeof(arrival);
+  for (const auto* lists : {&arrival_times_, &arrival_indexes_})
+    for (const auto& list : *lists) bytes += sizeof(list) + list.capacity() * sizeof(int);
   bytes += batches_.capacity() * sizeof(batch) + existing_.capacity() * sizeof(long long);
   for (const auto& entry : real_nodes_)
     bytes += sizeof(entry) + 16 + entry.second.capacity() * sizeof(real_node);

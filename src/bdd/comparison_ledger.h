@@ -77,11 +77,11 @@ class bdd_comparison_ledger {
   int blocks_;  // index blocks: ceil(size_ / 2^shift_)
   std::vector<int> order_;    // variable indexes in the order their equations came
   std::vector<int> time_of_;  // by variable index: position in order_, or -1
-  struct arrival {
-    int time;
-    int index;
-  };
-  std::vector<std::vector<arrival>> arrivals_;  // by index block, in time order
+  // By index block, in time order: when each equation of the block came,
+  // and its index, in two arrays so that counting over a block's indexes
+  // runs several at a time.
+  std::vector<std::vector<int>> arrival_times_;
+  std::vector<std::vector<int>> arrival_indexes_;
   std::vector<int> block_count_;  // by index block: its equations so far
   std::vector<int> rows_;  // row r (blocks_+1 ints): equations with time < r*2^shift_
                            // and index block < b, for each b
