@@ -1,6 +1,4 @@
 // The declarations of a model: name arrays and one variable per name.
-#include <cstring>
-#include <functional>
 #include <iostream>
 #include <string_view>
 #include <unordered_set>
@@ -10,7 +8,6 @@
 #include "b_automaton.h"
 #include "name_arrays.h"
 #include "fatal.h"
-#include "open_addressing.h"
 
 namespace {
 
@@ -85,16 +82,16 @@ b_autom_dec::b_autom_dec(sorted_names, std::vector<std::string>&& states,
   // which are the model's interface; otherwise the first one declared. The
   // reader's covers address that entry by name. The key always views the
   // kept entry's string, which is never renamed.
-  reserve_signals(N);
+  signals_.reserve(N);  // so that the entries stay in place while they are entered
   std::vector<signal_entries*> signal(N);
   for (std::size_t e = 0; e < N; ++e) {
     const int le = static_cast<int>(e);
-    auto [found, added] = enter_signal(*slot[e], signal_entries{le, le});
-    if (!added && external(e) && !external(static_cast<std::size_t>(found->entries.variable))) {
+    auto [found, added] = signals_.find_or_enter(*slot[e], signal_entries{le, le});
+    if (!added && external(e) && !external(static_cast<std::size_t>(found->value.variable))) {
       found->text = slot[e]->data();
-      found->entries.variable = le;
+      found->value.variable = le;
     }
-    signal[e] = &found->entries;
+    signal[e] = &found->value;
   }
 
   // Internal names: the BLIF name, "@" and the role, numbered on a clash;
@@ -106,7 +103,7 @@ b_autom_dec::b_autom_dec(sorted_names, std::vector<std::string>&& states,
     if (signal[e]->variable == static_cast<int>(e)) continue;
     const std::string base = *slot[e] + "@" + role_tag(kind(e));
     std::string candidate = base;
-    for (long k = 2; find_signal(candidate) || given.count(candidate); ++k)
+    for (long k = 2; signals_.find(candidate) || given.count(candidate); ++k)
       candidate = base + std::to_string(k);
     given.insert(candidate);
     renamed.emplace_back(e, std::move(candidate));
@@ -139,8 +136,9 @@ b_autom_dec::b_autom_dec(sorted_names, std::vector<std::string>&& states,
   // its own, declared in entry order: the name arrays become the manager's
   // names (which never move), and the lookup keys are pointed at them.
   if (m->nb_vars == static_cast<int>(N) && N > 0) {
-    for (signal_slot& s : signal_slots_)
-      if (s.text) s.text = m->names[s.entries.variable].data();
+    signals_.for_each([&](name_view_table<signal_entries>::entry& s) {
+      s.text = m->names[s.value.variable].data();
+    });
     point_names_into(m->names, {{&state_names, S},
                                 {&next_state_names, S},
                                 {&input_names, I},
@@ -161,52 +159,8 @@ long b_autom_dec::ident_associe(const std::string& name) {
 }
 
 const b_autom_dec::signal_entries* b_autom_dec::signal_of(std::string_view name) const {
-  const signal_slot* found = find_signal(name);
-  return found ? &found->entries : nullptr;
-}
-
-std::uint32_t b_autom_dec::signal_hash(std::string_view name) {
-  const std::uint64_t h = std::hash<std::string_view>()(name);
-  return static_cast<std::uint32_t>(h ^ (h >> 32));
-}
-
-b_autom_dec::signal_slot* b_autom_dec::find_signal(std::string_view name) const {
-  if (signal_slots_.empty()) return nullptr;
-  const std::uint32_t hash = signal_hash(name);
-  const std::size_t mask = signal_slots_.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const signal_slot& s = signal_slots_[i];
-    if (!s.text) return nullptr;
-    if (s.hash == hash && s.size == name.size() && std::memcmp(s.text, name.data(), name.size()) == 0)
-      return const_cast<signal_slot*>(&s);
-  }
-}
-
-std::pair<b_autom_dec::signal_slot*, bool> b_autom_dec::enter_signal(std::string_view name,
-                                                                     signal_entries entries) {
-  if (signal_slot* found = find_signal(name)) return {found, false};
-  if ((signal_count_ + 1) * 4 > signal_slots_.size() * 3)
-    reserve_signals(signal_slots_.empty() ? 8 : signal_slots_.size());
-  const std::uint32_t hash = signal_hash(name);
-  const std::size_t mask = signal_slots_.size() - 1;
-  std::size_t i = hash & mask;
-  while (signal_slots_[i].text) i = (i + 1) & mask;
-  signal_slot& s = signal_slots_[i];
-  s.text = name.data() ? name.data() : "";
-  s.size = static_cast<std::uint32_t>(name.size());
-  s.hash = hash;
-  s.entries = entries;
-  ++signal_count_;
-  return {&s, true};
-}
-
-void b_autom_dec::reserve_signals(std::size_t count) {
-  std::size_t slot_count = signal_slots_.empty() ? 8 : signal_slots_.size();
-  while ((count + 1) * 4 > slot_count * 3) slot_count *= 2;
-  if (slot_count == signal_slots_.size()) return;
-  rehash_slots(
-      signal_slots_, slot_count, [](const signal_slot& s) { return s.text != nullptr; },
-      [](const signal_slot& s) { return s.hash; });
+  const auto* found = signals_.find(name);
+  return found ? &found->value : nullptr;
 }
 
 b_autom_dec::~b_autom_dec() {

@@ -33,6 +33,7 @@
 
 #include "Bddexpression.h"
 #include "bddpp.h"
+#include "open_addressing.h"
 
 // ---------------------------------------------------------------------------
 // The declarations of a model: its five groups of signal names and the
@@ -97,25 +98,10 @@ class b_autom_dec {
   const signal_entries* signal_of(std::string_view name) const;
 
  private:
-  // Every BLIF name, in an open-addressing table of views of the name array
-  // entry that keeps it: one array, no node per name, so that a lookup
-  // reads one slot and releasing the table frees one block. Only the text
-  // counts, so a view may be pointed at another string of the same text
-  // (when the arrays move into the manager) without rehashing. Sized before
-  // the names are entered, so the entries do not move while they are.
-  struct signal_slot {
-    const char* text = nullptr;  // null: empty
-    std::uint32_t size = 0;
-    std::uint32_t hash = 0;
-    signal_entries entries{};
-  };
-  std::vector<signal_slot> signal_slots_;
-  std::size_t signal_count_ = 0;
-  static std::uint32_t signal_hash(std::string_view name);
-  signal_slot* find_signal(std::string_view name) const;
-  // The slot of `name`, entered with `entries` when absent; true when it was.
-  std::pair<signal_slot*, bool> enter_signal(std::string_view name, signal_entries entries);
-  void reserve_signals(std::size_t count);
+  // Every BLIF name, keyed by a view of the name array entry that keeps it.
+  // Only the text counts, so a view may be pointed at another string of the
+  // same text (when the arrays move into the manager) without rehashing.
+  name_view_table<signal_entries> signals_;
   bool names_in_manager_ = false;  // the name arrays point into the manager's names
 };
 

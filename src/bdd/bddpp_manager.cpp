@@ -369,10 +369,7 @@ void bddpp_manager::Record_definition(long index) {
 // ---------------------------------------------------------------------------
 // Variables by name
 
-std::uint32_t bdd_name_table::hash_of(const std::string& name) {
-  std::uint64_t h = std::hash<std::string>()(name);
-  return static_cast<std::uint32_t>(h ^ (h >> 32));
-}
+std::uint32_t bdd_name_table::hash_of(const std::string& name) { return name_hash(name); }
 
 int bdd_name_table::find(const std::string& name, const std::string* names) const {
   if (slots_.empty()) return -1;

@@ -2,8 +2,6 @@
 // five groups the declarations are built from.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <functional>
 #include <istream>
 #include <ostream>
 #include <string_view>
@@ -108,66 +106,6 @@ struct name_info {
   static constexpr std::uint32_t no_cover_number = ~std::uint32_t(0);
 };
 
-// Every distinct name of the text once, with what the scan learned of it:
-// open addressing on views into the text, no allocation per name. Which
-// order the names come out in does not matter: the groups are sorted.
-class name_table {
- public:
-  explicit name_table(std::size_t expected) {
-    std::size_t capacity = 64;
-    while (capacity < 2 * expected) capacity *= 2;
-    slots_.resize(capacity);
-  }
-
-  name_info& operator[](std::string_view name) {
-    const std::uint32_t hash = hash_of(name);
-    std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash & mask;
-    for (; slots_[i].text; i = (i + 1) & mask) {
-      const slot& s = slots_[i];
-      if (s.hash == hash && s.size == name.size() &&
-          std::memcmp(s.text, name.data(), name.size()) == 0)
-        return slots_[i].info;
-    }
-    if (2 * (used_ + 1) > slots_.size()) {
-      grow();
-      mask = slots_.size() - 1;
-      for (i = hash & mask; slots_[i].text; i = (i + 1) & mask) {
-      }
-    }
-    ++used_;
-    slots_[i] = slot{name.empty() ? "" : name.data(), static_cast<std::uint32_t>(name.size()),
-                     hash, name_info{}};
-    return slots_[i].info;
-  }
-
-  template <class Visit>
-  void for_each(Visit visit) const {
-    for (const slot& s : slots_)
-      if (s.text) visit(std::string_view(s.text, s.size), s.info);
-  }
-
- private:
-  struct slot {
-    const char* text = nullptr;  // null: empty
-    std::uint32_t size = 0;
-    std::uint32_t hash = 0;
-    name_info info;
-  };
-  std::vector<slot> slots_;
-  std::size_t used_ = 0;
-
-  static std::uint32_t hash_of(std::string_view name) {
-    const std::uint64_t h = std::hash<std::string_view>()(name);
-    return static_cast<std::uint32_t>(h ^ (h >> 32));
-  }
-  void grow() {
-    rehash_slots(
-        slots_, slots_.size() * 2, [](const slot& s) { return s.text != nullptr; },
-        [](const slot& s) { return s.hash; });
-  }
-};
-
 std::vector<std::string> sorted_strings(std::vector<std::string_view>& names) {
   std::sort(names.begin(), names.end());
   return std::vector<std::string>(names.begin(), names.end());
@@ -183,10 +121,12 @@ bool blif_collect_signals(std::istream& in, blif_signal_groups& groups,
 
   // Every name once, with the groups it belongs to; the groups are sorted
   // once at the end rather than kept as trees.
-  name_table names(text.size() / 64);
+  // Which order the names come out in does not matter: the groups are sorted.
+  name_view_table<name_info> names;
+  names.reserve(text.size() / 64);
   std::vector<std::string_view> states, next_states;
   auto mark = [&](std::string_view name, unsigned char bit) -> name_info& {
-    name_info& info = names[name];
+    name_info& info = names.find_or_enter(name, name_info{}).first->value;
     info.flags |= bit;
     return info;
   };
@@ -276,8 +216,9 @@ bool blif_collect_signals(std::istream& in, blif_signal_groups& groups,
   // that a cover defines and a latch reads is a next state, whether its
   // latch line comes before or after the cover.
   std::vector<std::string_view> inputs, outputs, latch_inputs, latch_outputs, locals;
-  names.for_each([&](std::string_view name, const name_info& info) {
-    const unsigned char f = info.flags;
+  names.for_each([&](const name_view_table<name_info>::entry& e) {
+    const std::string_view name(e.text, e.size);
+    const unsigned char f = e.value.flags;
     if (f & is_input) inputs.push_back(name);
     if (f & is_output) outputs.push_back(name);
     if (f & is_latch_input) latch_inputs.push_back(name);

@@ -35,7 +35,7 @@ class_blif_parser::class_blif_parser()
   pblif_parser = this;
 }
 
-// The reader owns none of what its pointers designate.
+// Of what its pointers designate, the reader owns only the initial values.
 class_blif_parser::~class_blif_parser() { delete[] initial_values; }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,11 @@
 #define FSMFUSE_UTIL_OPEN_ADDRESSING_H
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 // Replaces `slots` by `slot_count` empty slots (a power of two) and enters
@@ -21,5 +26,83 @@ void rehash_slots(std::vector<Slot>& slots, std::size_t slot_count, Occupied occ
     slots[i] = s;
   }
 }
+
+// 32 bits of the hash of a name, as the name tables keep them per slot.
+inline std::uint32_t name_hash(std::string_view name) {
+  const std::uint64_t h = std::hash<std::string_view>()(name);
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+// Names, each with a value: open addressing on views of text stored
+// elsewhere, no allocation per name, up to three quarters full. A slot keeps
+// 32 bits of its name's hash, so a probe rarely compares other names.
+// Entries stay in place until the table grows; reserve() first for a run of
+// entries whose addresses are held. Iteration follows the slots, in no
+// meaningful order.
+template <class Value>
+class name_view_table {
+ public:
+  struct entry {
+    const char* text = nullptr;  // null: a free slot; may be pointed at another copy of the text
+    std::uint32_t size = 0;
+    std::uint32_t hash = 0;
+    Value value{};
+  };
+
+  // Room for `count` names in all.
+  void reserve(std::size_t count) {
+    std::size_t slot_count = slots_.empty() ? 8 : slots_.size();
+    while ((count + 1) * 4 > slot_count * 3) slot_count *= 2;
+    if (slot_count == slots_.size()) return;
+    rehash_slots(
+        slots_, slot_count, [](const entry& e) { return e.text != nullptr; },
+        [](const entry& e) { return e.hash; });
+  }
+
+  entry* find(std::string_view name) const {
+    if (slots_.empty()) return nullptr;
+    std::size_t i = 0;
+    return probe(name, name_hash(name), i);
+  }
+
+  // The entry of `name`, entered with `value` when absent; true when it was.
+  std::pair<entry*, bool> find_or_enter(std::string_view name, const Value& value) {
+    reserve(used_ + 1);
+    const std::uint32_t hash = name_hash(name);
+    std::size_t i = 0;
+    if (entry* found = probe(name, hash, i)) return {found, false};
+    entry& e = slots_[i];
+    e.text = name.data() ? name.data() : "";
+    e.size = static_cast<std::uint32_t>(name.size());
+    e.hash = hash;
+    e.value = value;
+    ++used_;
+    return {&e, true};
+  }
+
+  template <class Visit>
+  void for_each(Visit visit) {
+    for (entry& e : slots_)
+      if (e.text) visit(e);
+  }
+
+ private:
+  std::vector<entry> slots_;
+  std::size_t used_ = 0;
+
+  // The entry of `name`, or null with `free_slot` the slot it would take.
+  entry* probe(std::string_view name, std::uint32_t hash, std::size_t& free_slot) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    for (; slots_[i].text; i = (i + 1) & mask) {
+      const entry& e = slots_[i];
+      if (e.hash == hash && e.size == name.size() &&
+          std::memcmp(e.text, name.data(), name.size()) == 0)
+        return const_cast<entry*>(&e);
+    }
+    free_slot = i;
+    return nullptr;
+  }
+};
 
 #endif
