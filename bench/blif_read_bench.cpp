@@ -16,6 +16,8 @@ namespace {
 std::string largest_benchmark() {
   std::string best;
   std::uintmax_t best_size = 0;
+  std::error_code ec;
+  if (!fs::is_directory(FSMFUSE_BENCHMARKS_DIR, ec)) return best;
   for (const auto& entry : fs::recursive_directory_iterator(FSMFUSE_BENCHMARKS_DIR)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".blif") continue;
     if (entry.file_size() > best_size) {
@@ -35,6 +37,12 @@ class null_buffer : public std::streambuf {
 // Whole reads; each iteration makes a new manager and keeps it, as a run does.
 void read_file(benchmark::State& state, bool log_to_file) {
   const std::string path = largest_benchmark();
+  if (path.empty()) {
+    state.SkipWithError("no benchmark circuits at " FSMFUSE_BENCHMARKS_DIR);
+    for (auto _ : state) {
+    }
+    return;
+  }
   null_buffer discard;
   std::ostream null_log(&discard);
   std::string log_path = (fs::temp_directory_path() / "blif_read_bench.log").string();

@@ -50,10 +50,19 @@ std::vector<const void*>& kept_alive() {
   return *kept;
 }
 
+bool have_benchmarks() {
+  std::error_code ec;
+  return fs::is_directory(FSMFUSE_BENCHMARKS_DIR, ec);
+}
+
 // Every circuit file, as its path relative to the benchmarks folder without
-// the extension ("iscas89/s27"); the gzipped originals are left out.
+// the extension ("iscas89/s27"); the gzipped originals are left out. None
+// when the folder is not there (a checkout without the circuits beside it):
+// this list is made while the tests are being registered, where a throw
+// would stop the test binary before any test could run.
 std::vector<std::string> circuit_files() {
   std::vector<std::string> files;
+  if (!have_benchmarks()) return files;
   for (const auto& entry : fs::recursive_directory_iterator(FSMFUSE_BENCHMARKS_DIR)) {
     fs::path relative = fs::relative(entry.path(), FSMFUSE_BENCHMARKS_DIR);
     if (*relative.begin() == "orig") continue;
@@ -65,6 +74,7 @@ std::vector<std::string> circuit_files() {
 }
 
 TEST(blif_benchmarks, index_lists_every_circuit) {
+  if (!have_benchmarks()) GTEST_SKIP() << "no benchmark circuits at " << FSMFUSE_BENCHMARKS_DIR;
   const std::map<std::string, index_entry> index = read_index();
   std::vector<std::string> listed;
   for (const auto& [name, entry] : index) listed.push_back(name);
@@ -72,6 +82,8 @@ TEST(blif_benchmarks, index_lists_every_circuit) {
 }
 
 class circuit : public ::testing::TestWithParam<std::string> {};
+// Without the circuits there is no case to run; the skipped test above says so.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(circuit);
 
 TEST_P(circuit, reads_with_its_interface) {
   static const std::map<std::string, index_entry> index = read_index();

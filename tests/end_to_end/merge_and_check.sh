@@ -7,6 +7,10 @@
 set -u
 fsmfuse=$1; a=$2; b=$3; c=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
+# A checkout without the benchmark circuits beside it skips (ctest: 77).
+for f in "$a" "$b" ${c:+"$c"}; do
+  [ -f "$f" ] || { echo "SKIP: $f not found"; exit 77; }
+done
 work=$(mktemp -d "${TMPDIR:-/tmp}/fsmfuse-e2e-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cp "$a" "$work/first.blif"
