@@ -211,10 +211,25 @@ Bddexpression* Bddexpressionwood::equation_at(long index) const {
 // ---------------------------------------------------------------------------
 // Equations
 
+namespace {
+
+// `given`, as the manager's string when `var` is a variable of that name.
+borrowed_text name_of(std::string given, const Bddexpressionwood* wood, const bdd& var) {
+  bddpp_manager* m = wood ? wood->manager : nullptr;
+  if (m && var.manager_ptr == m && var.node_ptr) {
+    const long id = var.node_ptr->var_id;
+    if (id >= 0 && id < m->nb_vars && m->names[id] == given)
+      return borrowed_text::borrow(m->names[id]);
+  }
+  return borrowed_text(std::move(given));
+}
+
+}  // namespace
+
 Bddexpression::Bddexpression(std::string name_, Bddexpressionwood* wood_, bdd var, bdd expr,
                              long early, long late)
     : wood(wood_),
-      name(std::move(name_)),
+      name(name_of(std::move(name_), wood_, var)),
       abstraction(1),
       weight(1),
       early_date(static_cast<int>(early)),
@@ -239,7 +254,11 @@ Bddexpression::Bddexpression(Bddexpressionwood* wood_, bdd var, bdd expr, long e
   if (!wood) return;
   abstraction = 0;
   bdd_var = var;
-  if (wood->manager) name = wood->manager->Name_var_by_bdd(bdd_var);
+  if (bddpp_manager* m = wood->manager) {
+    const long id = var.manager_ptr == m && var.node_ptr ? var.node_ptr->var_id : -1;
+    if (id >= 0 && id < m->nb_vars) name = borrowed_text::borrow(m->names[id]);
+    else name = m->Name_var_by_bdd(bdd_var);
+  }
   bdd_exp = expr;
   build_normal_dependances();
   wood->learn_expression(this);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bddpp.h"
+#include "borrowed_text.h"
 #include "int_set.h"
 #include "optional_text.h"
 
@@ -31,7 +32,9 @@ class Bddexpression {
   // (The members are ordered so that the ints pack together: a composite
   // holds one equation per signal.)
   Bddexpressionwood* wood;  // null for a detached equation
-  std::string name;         // the defined variable's name unless given
+  // The defined variable's name unless given; the manager's own string when
+  // it is that name.
+  borrowed_text name;
   bdd bdd_var;              // left member: positive literal; null when detached
   bdd bdd_exp;              // right member; null when detached
   optional_text exp_def;    // text of an abstract equation's definition

@@ -179,9 +179,27 @@ TEST(NetworkLearn, SecondConstructorNamesTheEquationAfterItsVariable) {
   small_net n({"a", "out"});
   Bddexpression* e = new Bddexpression(n.w, n.v("out"), n.v("a"), 0, 0);
   EXPECT_EQ("out", e->name);
+  // The manager's own string, not a copy: a network holds one equation per
+  // signal.
+  EXPECT_EQ(&n.m->names[1], &e->name.str());
   EXPECT_EQ(0, e->abstraction);
   EXPECT_EQ((std::set<int>{0}), e->from_vars);
   EXPECT_EQ(e, n.w->Exp_table()[1]);
+}
+
+// A given name equal to the variable's is the manager's string; any other is
+// the equation's own, and stays whatever the manager holds.
+TEST(NetworkLearn, AGivenNameIsKeptAsGiven) {
+  small_net n({"a", "out", "other"});
+  Bddexpression* same = n.eq("out", n.v("a"));
+  EXPECT_EQ(&n.m->names[1], &same->name.str());
+  Bddexpression* renamed = new Bddexpression("alias", n.w, n.v("other"), n.v("a"), 0, 0);
+  EXPECT_FALSE(renamed->name.is_borrowed());
+  EXPECT_EQ("alias", renamed->name);
+  Bddexpression copy(*renamed);
+  delete n.w->Exp_table()[2];
+  n.w->Exp_table()[2] = nullptr;
+  EXPECT_EQ("alias", copy.name);
 }
 
 TEST(NetworkRank, ExpSelectsByIncreasingIndexAndReportsABadRank) {
