@@ -13,20 +13,20 @@
 #include <cstdlib>
 #include <iostream>
 #include <iterator>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// The OR of every entry of `terms` except the one at `skip`, accumulated from
-// zero in list order. Zero entries leave the OR unchanged and create nothing.
-bdd or_of_others(bddpp_manager& m, const std::vector<bdd>& terms, std::size_t skip) {
-  bdd g = m.Bdd_zero();
-  for (std::size_t j = 0; j < terms.size(); ++j) {
-    if (j == skip || m.Bdd_is_zero_tautologic(terms[j])) continue;
-    g = m.Bdd_or(g, terms[j]);
-  }
-  return g;
+// tails[k] is the OR of terms[k], terms[k+1], ...; tails[terms.size()] is
+// zero. A cover of a function with many paths has thousands of entries, and
+// ORing all but one of them afresh for each would take time quadratic in
+// their number.
+std::vector<bdd> ors_of_tails(bddpp_manager& m, const std::vector<bdd>& terms) {
+  std::vector<bdd> tails(terms.size() + 1, m.Bdd_zero());
+  for (std::size_t k = terms.size(); k-- > 0;) tails[k] = m.Bdd_or(terms[k], tails[k + 1]);
+  return tails;
 }
 
 // The cube of the first path of d to one, then side first: the cube that
@@ -92,7 +92,9 @@ void bddpp_manager::Bdd_sop_0(const bdd& f, std::list<bdd>& cover) {
 }
 
 // The level-0 cubes, each expanded literal by literal while it still implies
-// f, then made irredundant in list order.
+// f, then made irredundant in list order. The products are those of that
+// definition; the diagram nodes made on the way to them are fewer than a
+// literal reading would make (these covers are only ever printed).
 void bddpp_manager::Bdd_sop_1(const bdd& f, std::list<bdd>& cover) {
   cover.clear();
   if (Bdd_is_tautology(f)) {
@@ -103,6 +105,21 @@ void bddpp_manager::Bdd_sop_1(const bdd& f, std::list<bdd>& cover) {
   std::list<bdd> paths;
   Bdd_sop_0(f, paths);
 
+  // Whether the cube c implies f: Bdd_reduce(f, c) would be one. A function
+  // with many paths asks again about the same cubes many times, so each
+  // answer is kept; and the diagram is asked directly, which costs the part
+  // of f above c's last variable and builds none of the restrictions.
+  std::unordered_map<std::uintptr_t, bool> implies_f;
+  auto cube_implies_f = [&](const bdd& c) {
+    const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(c.node()) | (c.link_type() < 0);
+    auto known = implies_f.find(key);
+    if (known != implies_f.end()) return known->second;
+    const bool implied =
+        Bdd_is_cube(c) ? cube_implies(c, f) : Bdd_is_one_tautologic(Bdd_reduce(f, c)) == 1;
+    implies_f.emplace(key, implied);
+    return implied;
+  };
+
   std::vector<bdd> work;
   work.reserve(paths.size());
   for (const bdd& p : paths) {
@@ -111,13 +128,20 @@ void bddpp_manager::Bdd_sop_1(const bdd& f, std::list<bdd>& cover) {
     // earlier literal has been dropped from cur.
     for (int i : set_of_index_depend_on(p)) {
       bdd c = Bdd_exist(cur, Bdd_var_by_index(i));
-      if (Bdd_is_one_tautologic(Bdd_reduce(f, c))) cur = c;
+      if (cube_implies_f(c)) cur = c;
     }
     work.push_back(cur);
   }
 
+  // Entry k is redundant when the entries kept before it and all those after
+  // it (not examined yet, so unchanged) still give f. The ORs of the tails
+  // are made once and the kept entries are ORed as they are decided: a few
+  // operations per entry instead of an OR over the whole list for each.
+  const std::vector<bdd> tails = ors_of_tails(*this, work);
+  bdd kept = Bdd_zero();
   for (std::size_t k = 0; k < work.size(); ++k) {
-    if (Bdd_equiv(or_of_others(*this, work, k), f)) work[k] = Bdd_zero();
+    if (Bdd_equiv(Bdd_or(kept, tails[k + 1]), f)) work[k] = Bdd_zero();
+    else kept = Bdd_or(kept, work[k]);
   }
   for (const bdd& p : work) {
     if (!Bdd_is_zero_tautologic(p)) cover.push_back(p);
@@ -142,8 +166,14 @@ void bddpp_manager::Bdd_essential_implicants(const bdd& f, std::list<bdd>& essen
   std::list<bdd> prime_list;
   Bdd_prime_implicants(f, prime_list);
   std::vector<bdd> primes(prime_list.begin(), prime_list.end());
+  // The OR of all primes but one is the OR of those before it and of those
+  // after it, both made once for the whole list.
+  const std::vector<bdd> tails = ors_of_tails(*this, primes);
+  bdd heads = Bdd_zero();
   for (std::size_t k = 0; k < primes.size(); ++k) {
-    if (Bdd_equiv(or_of_others(*this, primes, k), f)) {
+    const bdd rest = Bdd_or(heads, tails[k + 1]);
+    heads = Bdd_or(heads, primes[k]);
+    if (Bdd_equiv(rest, f)) {
       others.push_back(primes[k]);
     } else {
       essential.push_back(primes[k]);

@@ -378,9 +378,36 @@ class bddpp_manager {
                         bdd_node* r);
   bdd compose_rec(const bdd& f, int x_index, const bdd& g);
   std::vector<int> scratch_literals_;  // all 2 between restrictions
+  // The results of one restriction walk, by node (or by edge: any non-zero
+  // word): kept by the manager from walk to walk and emptied in one step,
+  // since a walk is often tiny and there can be millions of them (a cover
+  // of a function with many paths restricts it once per literal of each
+  // path).
+  class restriction_memo {
+   public:
+    void start();                                 // forget every entry
+    std::uintptr_t find(std::uintptr_t key) const;  // 0: none
+    void insert(std::uintptr_t key, std::uintptr_t value);
+
+   private:
+    struct slot {
+      std::uintptr_t key;
+      std::uintptr_t value;
+      std::uint32_t walk;  // the walk that stored it; older entries are empty
+    };
+    std::vector<slot> slots_;
+    std::size_t used_ = 0;
+    std::uint32_t walk_ = 0;
+    static std::size_t home(std::uintptr_t key, std::size_t mask);
+  };
+  restriction_memo restriction_memo_;
   bdd_node* cube_reduce_rec(bdd_node* f, const int* literals, int last, int& out_link,
-                            std::unordered_map<bdd_node*, std::uintptr_t>& memo);
+                            restriction_memo& memo);
+  bdd_node* cube_reduce_walk(bdd_node* f, const int* literals, int last, int& out_link);
   void collect_support(bdd_node* f, std::vector<int>& ids);
+  // Whether the cube `c` implies `f` (f restricted to c is the constant
+  // one), found without building the restriction.
+  bool cube_implies(const bdd& c, const bdd& f);
   // Reused by every support walk, so that one costs no allocation.
   std::vector<bdd_node*> support_todo_;
   std::vector<int> support_ids_;

@@ -6,6 +6,7 @@
 #include "bddpp.h"
 
 #include "fatal.h"
+#include "open_addressing.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -233,9 +234,54 @@ bdd bddpp_manager::Bdd_satisfy(const bdd& f) {
 // keyed by node. Below the last variable of the cube nothing changes: the
 // rebuilt nodes would be found again, so the walk stops there.
 
+void bddpp_manager::restriction_memo::start() {
+  used_ = 0;
+  if (slots_.empty()) slots_.resize(64, slot{0, 0, 0});
+  if (++walk_ == 0) {
+    // After 2^32 walks the stamps come round again: clear them once.
+    for (slot& s : slots_) s.walk = 0;
+    walk_ = 1;
+  }
+}
+
+std::size_t bddpp_manager::restriction_memo::home(std::uintptr_t key, std::size_t mask) {
+  const std::uint64_t h = static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(h >> 32) & mask;
+}
+
+std::uintptr_t bddpp_manager::restriction_memo::find(std::uintptr_t n) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = home(n, mask);; i = (i + 1) & mask) {
+    const slot& s = slots_[i];
+    if (s.walk != walk_) return 0;
+    if (s.key == n) return s.value;
+  }
+}
+
+void bddpp_manager::restriction_memo::insert(std::uintptr_t n, std::uintptr_t value) {
+  if ((used_ + 1) * 2 > slots_.size()) {
+    // Only this walk's entries move; the others are empty from now on.
+    const std::uint32_t walk = walk_;
+    rehash_slots(
+        slots_, slots_.size() * 2, [walk](const slot& s) { return s.walk == walk; },
+        [mask = slots_.size() * 2 - 1](const slot& s) { return home(s.key, mask); });
+    // The new slots are value-initialised, with walk 0, which no walk has.
+  }
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = home(n, mask);
+  while (slots_[i].walk == walk_ && slots_[i].key != n) i = (i + 1) & mask;
+  if (slots_[i].walk != walk_) ++used_;
+  slots_[i] = slot{n, value, walk_};
+}
+
+bdd_node* bddpp_manager::cube_reduce_walk(bdd_node* f, const int* literals, int last,
+                                          int& out_link) {
+  restriction_memo_.start();
+  return cube_reduce_rec(f, literals, last, out_link, restriction_memo_);
+}
+
 bdd_node* bddpp_manager::cube_reduce_rec(bdd_node* f, const int* literals, int last,
-                                         int& out_link,
-                                         std::unordered_map<bdd_node*, std::uintptr_t>& memo) {
+                                         int& out_link, restriction_memo& memo) {
   if (f->var_id < 0) {
     out_link = 1;
     return f;
@@ -247,10 +293,10 @@ bdd_node* bddpp_manager::cube_reduce_rec(bdd_node* f, const int* literals, int l
     out_link = 1;
     return f;
   }
-  auto known = cache_enabled_ ? memo.find(f) : memo.end();
-  if (known != memo.end()) {
-    out_link = edge_link(known->second);
-    return edge_node(known->second);
+  const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(f);
+  if (const std::uintptr_t known = cache_enabled_ ? memo.find(key) : 0) {
+    out_link = edge_link(known);
+    return edge_node(known);
   }
   bdd_node* r;
   int rl;
@@ -272,7 +318,7 @@ bdd_node* bddpp_manager::cube_reduce_rec(bdd_node* f, const int* literals, int l
       r = Find_or_create_bdd_node(index, tl, el, t, e, rl);
     }
   }
-  if (cache_enabled_) memo.emplace(f, edge_key(rl, r));
+  if (cache_enabled_) memo.insert(key, edge_key(rl, r));
   out_link = rl;
   return r;
 }
@@ -291,9 +337,8 @@ bdd_node* bddpp_manager::Bdd_cube_reduce(int link, bdd_node* f, int* literals, i
       break;
     }
   }
-  std::unordered_map<bdd_node*, std::uintptr_t> memo;
   int rl;
-  bdd_node* r = cube_reduce_rec(f, literals, last, rl, memo);
+  bdd_node* r = cube_reduce_walk(f, literals, last, rl);
   out_link = link * rl;
   return r;
 }
@@ -329,14 +374,65 @@ bdd_node* bddpp_manager::Bdd_cube_reduce(int link, bdd_node* f, int c_link, bdd_
     scratch_literals_[index] = value;
   });
   int last = touched.empty() ? -1 : *std::max_element(touched.begin(), touched.end());
-  std::unordered_map<bdd_node*, std::uintptr_t> memo;
   int rl;
-  bdd_node* r = cube_reduce_rec(f, scratch_literals_.data(), last, rl, memo);
+  bdd_node* r = cube_reduce_walk(f, scratch_literals_.data(), last, rl);
   for (int index : touched) scratch_literals_[index] = 2;
   cache_store(op_restrict, reinterpret_cast<std::uintptr_t>(f), kc, op_restrict,
               edge_key(rl, r));
   out_link = link * rl;
   return r;
+}
+
+// Every path of f that agrees with the cube must end at one. A node below
+// the cube's last variable is left as it is by the restriction, and a
+// non-terminal node is no constant, so the walk stops there.
+bool bddpp_manager::cube_implies(const bdd& c, const bdd& f) {
+  if (static_cast<int>(scratch_literals_.size()) < nb_vars) scratch_literals_.resize(nb_vars, 2);
+  std::vector<int>& touched = support_ids_;
+  touched.clear();
+  int last = -1;
+  if (c.node_ptr->var_id >= 0) {
+    walk_cube_path(index_of_id, c.link, c.node_ptr, [&](int index, int value) {
+      touched.push_back(index);
+      scratch_literals_[index] = value;
+      last = std::max(last, index);
+    });
+  }
+  restriction_memo& seen = restriction_memo_;
+  seen.start();
+  std::vector<bdd_node*>& todo = support_todo_;
+  todo.assign(1, f.node_ptr);
+  std::vector<int> links(1, f.link);
+  bool one = true;
+  while (one && !todo.empty()) {
+    bdd_node* n = todo.back();
+    const int s = links.back();
+    todo.pop_back();
+    links.pop_back();
+    if (n->var_id < 0) {
+      one = s == 1;
+      continue;
+    }
+    const int index = index_of_id[n->var_id];
+    if (index > last) {
+      one = false;
+      continue;
+    }
+    const std::uintptr_t key = edge_key(s, n);
+    if (seen.find(key)) continue;
+    seen.insert(key, 1);
+    const int literal = scratch_literals_[index];
+    if (literal != 0) {
+      todo.push_back(n->then_node);
+      links.push_back(s);
+    }
+    if (literal != 1) {
+      todo.push_back(n->else_node);
+      links.push_back(s * n->else_link);
+    }
+  }
+  for (int index : touched) scratch_literals_[index] = 2;
+  return one;
 }
 
 bdd bddpp_manager::Bdd_cube_reduce(const bdd& f, const bdd& c) {

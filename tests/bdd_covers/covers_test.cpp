@@ -245,6 +245,56 @@ TEST(Covers, LevelZeroCreatesTheNodesOfItsDefinition) {
   }
 }
 
+// Level 1 and the split into essential primes find each answer by shortcuts
+// (tail ORs instead of one OR per entry over the whole list, implication
+// asked of the diagram instead of a built restriction); the products must be
+// exactly those of the plain definitions, written out here.
+TEST(Covers, LevelOneAndEssentialPrimesFollowTheirDefinitions) {
+  std::mt19937_64 random(41);
+  small_manager t({"a", "b", "c", "d", "e", "f"});
+  bddpp_manager& m = t.m;
+  auto or_of_others = [&](const std::vector<bdd>& terms, std::size_t skip) {
+    bdd g = m.Bdd_zero();
+    for (std::size_t j = 0; j < terms.size(); ++j)
+      if (j != skip) g = m.Bdd_or(g, terms[j]);
+    return g;
+  };
+  for (int round = 0; round < 60; ++round) {
+    const bdd f = t.from_truth_table(random() & random(), 6);
+    if (m.Bdd_is_tautology(f)) continue;
+
+    std::list<bdd> paths;
+    m.Bdd_sop_0(f, paths);
+    std::vector<bdd> work;
+    for (const bdd& p : paths) {
+      bdd cur = p;
+      for (int i : m.set_of_index_depend_on(p)) {
+        bdd c = m.Bdd_exist(cur, m.Bdd_var_by_index(i));
+        if (m.Bdd_is_one_tautologic(m.Bdd_reduce(f, c))) cur = c;
+      }
+      work.push_back(cur);
+    }
+    for (std::size_t k = 0; k < work.size(); ++k)
+      if (m.Bdd_equiv(or_of_others(work, k), f)) work[k] = m.Bdd_zero();
+    std::list<bdd> expected;
+    for (const bdd& p : work)
+      if (!m.Bdd_is_zero_tautologic(p)) expected.push_back(p);
+    std::list<bdd> level1;
+    m.Bdd_sop_1(f, level1);
+    EXPECT_EQ(t.text(level1), t.text(expected)) << "round " << round;
+
+    std::list<bdd> prime_list, essential, others, expected_essential, expected_others;
+    m.Bdd_prime_implicants(f, prime_list);
+    const std::vector<bdd> primes(prime_list.begin(), prime_list.end());
+    for (std::size_t k = 0; k < primes.size(); ++k)
+      (m.Bdd_equiv(or_of_others(primes, k), f) ? expected_others : expected_essential)
+          .push_back(primes[k]);
+    m.Bdd_essential_implicants(f, essential, others);
+    EXPECT_EQ(t.text(essential), t.text(expected_essential)) << "round " << round;
+    EXPECT_EQ(t.text(others), t.text(expected_others)) << "round " << round;
+  }
+}
+
 // --- Properties on random functions ----------------------------------------
 
 TEST(Covers, EveryLevelCoversRandomFunctions) {
