@@ -66,8 +66,10 @@ int bdd_comparison_ledger::offset(shape s, bool earlier_is_upper) {
 }
 
 void bdd_comparison_ledger::note_real_node(shape s, int upper, int lower) {
-  real_nodes_[upper].push_back({lower, upper, s});
-  real_nodes_[lower].push_back({upper, upper, s});
+  // Only a variable's own batch reads its list, so a variable whose batch
+  // is recorded already needs none.
+  if (batch_of_[upper] < 0) real_nodes_[upper].push_back({lower, upper, s});
+  if (batch_of_[lower] < 0) real_nodes_[lower].push_back({upper, upper, s});
 }
 
 long long bdd_comparison_ledger::record_batch(int index, long long base_id) {
@@ -84,6 +86,7 @@ long long bdd_comparison_ledger::record_batch(int index, long long base_id) {
       existing_.push_back(3 * rank + offset(n.s, earlier_is_upper));
     }
     std::sort(existing_.begin() + b.existing_begin, existing_.end());
+    real_nodes_.erase(found);  // read by this batch only
   }
   long long skipped = static_cast<long long>(existing_.size()) - b.existing_begin;
   long long created = 3LL * b.version - skipped;
