@@ -53,7 +53,7 @@ long one_step_more(long child_length) {
 // there: whatever lies beyond it was dropped with it or never computed, so
 // each entry is dropped at most once per computation.
 template <class Valid, class Next>
-void drop_reachable(long index, long nb_vars, std::vector<std::uint64_t>& stamp, Valid valid,
+void drop_reachable(long index, long nb_vars, std::vector<std::uint32_t>& stamp, Valid valid,
                     Next next) {
   stamp[index] = 0;
   std::vector<int> todo;
@@ -156,8 +156,8 @@ void Bddexpressionwood::stop_trusting_users() {
 long Bddexpressionwood::down_walk(long index, long depth, long weight, bool fresh) {
   if (index < 0 || index >= nb_bdd_vars) return weight;
   walk_memo& s = memo();
-  if (fresh) ++s.down_epoch;
-  const std::uint64_t epoch = s.down_epoch;
+  if (fresh) walk_memo::next_epoch(s.down_epoch, s.down_stamp);
+  const std::uint32_t epoch = s.down_epoch;
 
   struct frame {
     int node;
@@ -172,7 +172,7 @@ long Bddexpressionwood::down_walk(long index, long depth, long weight, bool fres
     stack.push_back(frame{n, to_vars[n].begin(), to_vars[n].end(), 0, 0});
   };
   auto take = [&](frame& f, int u) {
-    f.length = std::max(f.length, one_step_more(s.down_length[u]));
+    f.length = std::max(f.length, one_step_more(walk_memo::load_length(s.down_length[u])));
     f.heavy = std::max(f.heavy, exp_table[u]->weight + s.down_heavy[u]);
   };
 
@@ -193,7 +193,7 @@ long Bddexpressionwood::down_walk(long index, long depth, long weight, bool fres
       }
     } else {
       const int n = f.node;
-      s.down_length[n] = f.length;
+      s.down_length[n] = walk_memo::store_length(f.length);
       s.down_heavy[n] = f.heavy;
       s.down_done[n] = 1;
       stack.pop_back();
@@ -205,7 +205,7 @@ long Bddexpressionwood::down_walk(long index, long depth, long weight, bool fres
   // so a chain of `reach` steps or more hits the limit.
   const long nb = nb_bdd_vars;
   const long reach = depth >= nb ? 1 : nb - std::max(depth, -nb - 1) + 1;
-  if (s.down_length[index] >= reach) {
+  if (walk_memo::load_length(s.down_length[index]) >= reach) {
     std::cerr << "WARNING in Bddexpressionwood::down_critical_path():" << std::endl
               << "   possible infinite recursion due to a signals cycle" << std::endl;
   }
@@ -219,7 +219,7 @@ long Bddexpressionwood::down_walk(long index, long depth, long weight, bool fres
 // below it not computed yet in this epoch.
 void Bddexpressionwood::compute_up_lengths(long index) {
   walk_memo& s = *memo_;
-  const std::uint64_t epoch = s.up_epoch;
+  const std::uint32_t epoch = s.up_epoch;
   struct frame {
     int node;
     const int *next, *end;
@@ -234,7 +234,7 @@ void Bddexpressionwood::compute_up_lengths(long index) {
     stack.push_back(frame{n, deps.begin(), deps.end(), 0, 0});
   };
   auto take = [&](frame& f, int d) {
-    f.length = std::max(f.length, one_step_more(s.up_length[d]));
+    f.length = std::max(f.length, one_step_more(walk_memo::load_length(s.up_length[d])));
     f.heavy = std::max(f.heavy, s.up_heavy[d]);
   };
 
@@ -253,7 +253,7 @@ void Bddexpressionwood::compute_up_lengths(long index) {
       }
     } else {
       const int n = f.node;
-      s.up_length[n] = f.length;
+      s.up_length[n] = walk_memo::store_length(f.length);
       s.up_heavy[n] = exp_table[n]->weight + f.heavy;
       s.up_done[n] = 1;
       stack.pop_back();
@@ -266,7 +266,7 @@ void Bddexpressionwood::compute_up_lengths(long index) {
 // unchanged. Only asked where no cycle is reachable, so the cone is acyclic.
 bool Bddexpressionwood::compute_quiet_cone(long index) {
   walk_memo& s = *memo_;
-  const std::uint64_t epoch = s.quiet_epoch;
+  const std::uint32_t epoch = s.quiet_epoch;
   if (s.quiet_stamp[index] == epoch) return s.quiet[index];
   struct frame {
     const int *next, *end;
@@ -309,7 +309,7 @@ bool Bddexpressionwood::compute_quiet_cone(long index) {
 bool Bddexpressionwood::up_prunable(long index, long depth) {
   walk_memo& s = *memo_;
   if (s.up_stamp[index] != s.up_epoch || !s.up_done[index]) compute_up_lengths(index);
-  const long length = s.up_length[index];
+  const long length = walk_memo::load_length(s.up_length[index]);
   if (length == unbounded) return false;
   if (depth < long(nb_bdd_vars) - length) return true;  // never reaches the limit
   return compute_quiet_cone(index);
@@ -343,8 +343,8 @@ void Bddexpressionwood::forget_up_from(long index) {
 
 long Bddexpressionwood::up_walk(long start, long depth0, long weight0, bool fresh) {
   walk_memo& s = memo();
-  if (fresh) ++s.up_epoch;
-  ++s.quiet_epoch;
+  if (fresh) walk_memo::next_epoch(s.up_epoch, s.up_stamp);
+  walk_memo::next_epoch(s.quiet_epoch, s.quiet_stamp);
 
   // Past the depth limit the substitutions normally reach a self-dependence
   // within one turn of the cycle. A cycle that the substitutions cannot

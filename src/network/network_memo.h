@@ -3,6 +3,7 @@
 #ifndef FSMFUSE_NETWORK_NETWORK_MEMO_H
 #define FSMFUSE_NETWORK_NETWORK_MEMO_H
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -14,31 +15,43 @@
 // instead of clearing the tables. The upward lengths are also dropped one
 // by one (stamp 0) when the network changes below them.
 struct Bddexpressionwood::walk_memo {
-  static constexpr long unbounded = LONG_MAX;  // a signal cycle is reachable
+  // Chain lengths count steps through distinct equations, so they stay
+  // below the number of variables (under 2^29) and fit 32 bits; `unbounded`
+  // (a signal cycle is reachable) is kept as the largest 32-bit value. The
+  // stamps are 32 bits too: when an epoch comes round to 0 its stamps are
+  // cleared once. A composite holds one entry per signal in each table.
+  static constexpr long unbounded = LONG_MAX;
+  static constexpr std::int32_t stored_unbounded = INT32_MAX;
+  static std::int32_t store_length(long length) {
+    return length == unbounded ? stored_unbounded : static_cast<std::int32_t>(length);
+  }
+  static long load_length(std::int32_t stored) {
+    return stored == stored_unbounded ? unbounded : stored;
+  }
 
   // Upward walk: longest chain (in dependency steps) and heaviest chain
   // weight from each equation. The heaviest weights only give the walks'
   // results, which setBddExp drops; weights written directly are seen by
   // the next up_critical_path, which starts a new epoch.
-  std::uint64_t up_epoch = 1;  // stamps start at 0: nothing valid yet
-  std::vector<std::uint64_t> up_stamp;
+  std::uint32_t up_epoch = 1;  // stamps start at 0: nothing valid yet
+  std::vector<std::uint32_t> up_stamp;
   std::vector<char> up_done;
-  std::vector<long> up_length;
+  std::vector<std::int32_t> up_length;
   std::vector<long> up_heavy;
 
   // Upward walk: whether the substitution step would change nothing
   // anywhere below an equation, for the network as it stands in
   // `quiet_epoch`.
-  std::uint64_t quiet_epoch = 1;  // stamps start at 0: nothing valid yet
-  std::vector<std::uint64_t> quiet_stamp;
+  std::uint32_t quiet_epoch = 1;  // stamps start at 0: nothing valid yet
+  std::vector<std::uint32_t> quiet_stamp;
   std::vector<char> quiet;
 
   // Downward walk: same as the upward lengths, along the users; dropped one
   // by one when a users list changes below them.
-  std::uint64_t down_epoch = 1;  // stamps start at 0: nothing valid yet
-  std::vector<std::uint64_t> down_stamp;
+  std::uint32_t down_epoch = 1;  // stamps start at 0: nothing valid yet
+  std::vector<std::uint32_t> down_stamp;
   std::vector<char> down_done;
-  std::vector<long> down_length;
+  std::vector<std::int32_t> down_length;
   std::vector<long> down_heavy;
 
   void fit(std::size_t n) {
@@ -55,12 +68,19 @@ struct Bddexpressionwood::walk_memo {
     down_heavy.resize(n, 0);
   }
 
+  // Starts a new epoch of one table: what it holds no longer counts.
+  static void next_epoch(std::uint32_t& epoch, std::vector<std::uint32_t>& stamps) {
+    if (++epoch != 0) return;
+    std::fill(stamps.begin(), stamps.end(), 0);
+    epoch = 1;
+  }
+
   // The network changed in a way the users lists cannot follow: nothing
   // computed so far holds.
   void forget() {
-    ++up_epoch;
-    ++quiet_epoch;
-    ++down_epoch;
+    next_epoch(up_epoch, up_stamp);
+    next_epoch(quiet_epoch, quiet_stamp);
+    next_epoch(down_epoch, down_stamp);
   }
 };
 
