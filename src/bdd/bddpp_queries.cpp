@@ -235,8 +235,17 @@ bdd bddpp_manager::Bdd_satisfy(const bdd& f) {
 // rebuilt nodes would be found again, so the walk stops there.
 
 void bddpp_manager::restriction_memo::start() {
+  // A table grown by one large walk is given back once walks are small
+  // again; making it costs less than the walk that grew it did.
+  constexpr std::size_t first_size = 64;
+  if (slots_.size() > 1024 && used_ * 16 < slots_.size()) {
+    std::size_t size = first_size;
+    while (size < used_ * 4) size *= 2;
+    std::vector<slot>(size, slot{0, 0, 0}).swap(slots_);
+    walk_ = 0;
+  }
   used_ = 0;
-  if (slots_.empty()) slots_.resize(64, slot{0, 0, 0});
+  if (slots_.empty()) slots_.resize(first_size, slot{0, 0, 0});
   if (++walk_ == 0) {
     // After 2^32 walks the stamps come round again: clear them once.
     for (slot& s : slots_) s.walk = 0;

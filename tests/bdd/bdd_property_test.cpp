@@ -172,6 +172,41 @@ TEST(BddProperty, CachesNeverChangeNodeIds) {
   }
 }
 
+// Restriction walks share one memo that grows with a large walk and is
+// given back when the walks after it are small: large and small walks in
+// turn find the same nodes, made in the same order, as the plain walk.
+TEST(BddProperty, RestrictionsLargeAndSmallInTurnMatchThePlainWalk) {
+  bddpp_manager cached, plain;
+  plain.Set_computed_tables(false);
+  const int n = 2000;
+  std::vector<bdd> vc, vp;
+  for (int i = 0; i < n; ++i) {
+    vc.push_back(cached.New_var_last("v" + std::to_string(i)));
+    vp.push_back(plain.New_var_last("v" + std::to_string(i)));
+  }
+  // v0 + v1 + ...: a chain of one node per variable, which the plain walk
+  // (no memo) also visits once per node.
+  bdd fc = cached.Bdd_zero(), fp = plain.Bdd_zero();
+  for (int i = n - 1; i >= 0; --i) {
+    fc = cached.Bdd_or(vc[i], fc);
+    fp = plain.Bdd_or(vp[i], fp);
+  }
+  const bdd small_c = cached.Bdd_and(vc[0], cached.Bdd_not(vc[1]));
+  const bdd small_p = plain.Bdd_and(vp[0], plain.Bdd_not(vp[1]));
+  for (int round = 0; round < 3; ++round) {
+    const int cut = n - 1 - round;
+    bdd big_c = cached.Bdd_cube_reduce(fc, cached.Bdd_not(vc[cut]));
+    bdd big_p = plain.Bdd_cube_reduce(fp, plain.Bdd_not(vp[cut]));
+    ASSERT_EQ(big_c.node()->node_id, big_p.node()->node_id) << "round " << round;
+    for (int k = 0; k < 40; ++k) {
+      bdd r_c = cached.Bdd_cube_reduce(small_c, k % 2 ? vc[1] : cached.Bdd_not(vc[0]));
+      bdd r_p = plain.Bdd_cube_reduce(small_p, k % 2 ? vp[1] : plain.Bdd_not(vp[0]));
+      ASSERT_EQ(r_c.node()->node_id, r_p.node()->node_id) << "round " << round << " k " << k;
+    }
+    ASSERT_EQ(cached.next_node_id, plain.next_node_id) << "round " << round;
+  }
+}
+
 // The cache grows only once its results are asked for again; growing
 // changes no node id either.
 TEST(BddProperty, CacheGrowsOnlyWhenItsResultsAreAskedForAgain) {
