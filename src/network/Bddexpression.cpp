@@ -38,9 +38,10 @@ Bddexpressionwood::Bddexpressionwood(bddpp_manager* m)
     if (length > largest_undoubled_length) variable_limit_reached("Bddexpression");
     length *= 2;
   }
-  exp_table.reset(new Bddexpression*[length]());
-  to_vars.reset(new int_set[length]);
-  late_dates.reset(new int[length]());
+  allocated_ = length;
+  exp_table.reset(new Bddexpression*[allocated_]());
+  to_vars.reset(new int_set[allocated_]);
+  late_dates.reset(new int[allocated_]());
 }
 
 Bddexpressionwood::~Bddexpressionwood() {
@@ -58,7 +59,7 @@ bdd Bddexpressionwood::New_var_last(const std::string& name) {
 void Bddexpressionwood::Reserve_vars(long count) {
   if (!manager) return;
   manager->Reserve_vars(count);
-  grow_tables(count);
+  grow_tables(count, true);
 }
 
 void Bddexpressionwood::update_bdd_vars() {
@@ -80,29 +81,37 @@ void Bddexpressionwood::clear_entries(int from, int to) {
 }
 
 // The tables' length stays a power of two, doubled until it holds `wanted`.
-void Bddexpressionwood::grow_tables(long wanted) {
-  if (wanted > length) {
-    int grown = length;
-    do {
-      if (grown > largest_undoubled_length) variable_limit_reached("Bddexpressionwood");
-      grown *= 2;
-    } while (grown < wanted);
-    std::unique_ptr<Bddexpression*[]> new_table(new Bddexpression*[grown]());
-    std::unique_ptr<int_set[]> new_to_vars(new int_set[grown]);
-    std::unique_ptr<int[]> new_late(new int[grown]());
-    for (int i = 0; i < nb_bdd_vars; ++i) {
-      new_table[i] = exp_table[i];
-      // A dependency set that had gone stale comes back from the right
-      // member here, but the users recorded for it do not follow.
-      if (new_table[i] && new_table[i]->recompute_from_vars()) stop_trusting_users();
-      new_to_vars[i] = std::move(to_vars[i]);
-      new_late[i] = late_dates[i];
-    }
-    exp_table = std::move(new_table);
-    to_vars = std::move(new_to_vars);
-    late_dates = std::move(new_late);
-    length = grown;
+// Only the first nb_bdd_vars entries are ever read, so a caller that knows
+// how many variables there will be (`exact`) gets tables of just that many
+// entries: a composite declares all of its signals at once, and the rest of
+// the power of two would be up to half the tables. Past that many, the
+// tables are allocated at their length again.
+void Bddexpressionwood::grow_tables(long wanted, bool exact) {
+  const bool longer = wanted > length;
+  if (!longer && wanted <= allocated_) return;
+  int grown = length;
+  while (grown < wanted) {
+    if (grown > largest_undoubled_length) variable_limit_reached("Bddexpressionwood");
+    grown *= 2;
   }
+  const int entries = exact ? static_cast<int>(wanted) : grown;
+  std::unique_ptr<Bddexpression*[]> new_table(new Bddexpression*[entries]());
+  std::unique_ptr<int_set[]> new_to_vars(new int_set[entries]);
+  std::unique_ptr<int[]> new_late(new int[entries]());
+  for (int i = 0; i < nb_bdd_vars; ++i) {
+    new_table[i] = exp_table[i];
+    // A dependency set that had gone stale comes back from the right
+    // member when the tables grow, but the users recorded for it do not
+    // follow.
+    if (longer && new_table[i] && new_table[i]->recompute_from_vars()) stop_trusting_users();
+    new_to_vars[i] = std::move(to_vars[i]);
+    new_late[i] = late_dates[i];
+  }
+  exp_table = std::move(new_table);
+  to_vars = std::move(new_to_vars);
+  late_dates = std::move(new_late);
+  length = grown;
+  allocated_ = entries;
 }
 
 // After the equations were released: every table entry back to a

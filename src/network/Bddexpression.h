@@ -171,7 +171,8 @@ class Bddexpressionwood {
   // for every change.
   bool users_faithful_ = true;
 
-  void grow_tables(long wanted);
+  int allocated_ = 0;  // entries of the three tables: `length`, or fewer when reserved
+  void grow_tables(long wanted, bool exact = false);
   void forget_equations();
   void clear_entries(int from, int to);
   Bddexpression* equation_at(long index) const;

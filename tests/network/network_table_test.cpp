@@ -72,6 +72,19 @@ TEST(NetworkTables, ReservationSizesTheTablesOnceAndKeepsTheEntries) {
   EXPECT_EQ(2, n.w->late_dates[2]);
   EXPECT_EQ(nullptr, n.w->Exp_table()[19]);
   EXPECT_TRUE(n.w->to_vars[19].empty());
+  // Past the reservation (the tables hold 20 entries, though their length
+  // says 32), with equations on the new variables: every entry stays.
+  for (int i = 20; i < 40; ++i) {
+    n.w->New_var_last("v" + std::to_string(i));
+    n.eq("v" + std::to_string(i), n.AND(n.v("y"), n.v("v" + std::to_string(i - 1))), 0, i);
+  }
+  EXPECT_EQ(64, n.w->length);
+  EXPECT_EQ(y, n.w->Exp_table()[2]);
+  EXPECT_EQ((std::set<int>{2}), n.w->to_vars[0]);
+  EXPECT_EQ((std::set<int>{20}), n.w->to_vars[19]);
+  EXPECT_EQ((std::set<int>{39}), n.w->to_vars[38]);
+  EXPECT_EQ(39, n.w->late_dates[39]);
+  EXPECT_EQ(20, static_cast<int>(n.w->to_vars[2].size()));
 }
 
 TEST(NetworkTables, VariablesDeclaredOnTheManagerArePickedUpByTheNextEquation) {
