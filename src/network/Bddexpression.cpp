@@ -222,15 +222,20 @@ Bddexpression* Bddexpressionwood::equation_at(long index) const {
 
 namespace {
 
-// `given`, as the manager's string when `var` is a variable of that name.
-borrowed_text name_of(std::string given, const Bddexpressionwood* wood, const bdd& var) {
+// The manager's own string for the name of `var`, when `var` is one of the
+// network's variables; null otherwise.
+const std::string* variable_name(const Bddexpressionwood* wood, const bdd& var) {
   bddpp_manager* m = wood ? wood->manager : nullptr;
-  if (m && var.manager_ptr == m && var.node_ptr) {
-    const long id = var.node_ptr->var_id;
-    if (id >= 0 && id < m->nb_vars && m->names[id] == given)
-      return borrowed_text::borrow(m->names[id]);
-  }
-  return borrowed_text(std::move(given));
+  if (!m || var.manager_ptr != m || !var.node_ptr) return nullptr;
+  const long id = var.node_ptr->var_id;
+  return id >= 0 && id < m->nb_vars ? &m->names[id] : nullptr;
+}
+
+// `given`, as the manager's string when `var` is a variable of that name.
+optional_text name_of(std::string given, const Bddexpressionwood* wood, const bdd& var) {
+  const std::string* own = variable_name(wood, var);
+  if (own && *own == given) return optional_text::borrow(*own);
+  return optional_text(std::move(given));
 }
 
 }  // namespace
@@ -263,11 +268,8 @@ Bddexpression::Bddexpression(Bddexpressionwood* wood_, bdd var, bdd expr, long e
   if (!wood) return;
   abstraction = 0;
   bdd_var = var;
-  if (bddpp_manager* m = wood->manager) {
-    const long id = var.manager_ptr == m && var.node_ptr ? var.node_ptr->var_id : -1;
-    if (id >= 0 && id < m->nb_vars) name = borrowed_text::borrow(m->names[id]);
-    else name = m->Name_var_by_bdd(bdd_var);
-  }
+  if (const std::string* own = variable_name(wood, bdd_var)) name = optional_text::borrow(*own);
+  else if (wood->manager) name = wood->manager->Name_var_by_bdd(bdd_var);
   bdd_exp = expr;
   build_normal_dependances();
   wood->learn_expression(this);

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "bddpp.h"
-#include "borrowed_text.h"
 #include "int_set.h"
 #include "optional_text.h"
 
@@ -34,7 +33,7 @@ class Bddexpression {
   Bddexpressionwood* wood;  // null for a detached equation
   // The defined variable's name unless given; the manager's own string when
   // it is that name.
-  borrowed_text name;
+  optional_text name;
   bdd bdd_var;              // left member: positive literal; null when detached
   bdd bdd_exp;              // right member; null when detached
   optional_text exp_def;    // text of an abstract equation's definition

@@ -9,7 +9,6 @@
 #include "Stringpp.h"
 #include "atomic_file.h"
 #include "big_stack.h"
-#include "borrowed_text.h"
 #include "optional_text.h"
 
 #include <stdexcept>
@@ -114,28 +113,28 @@ TEST(OptionalText, ReadsLikeAStringAndHoldsNothingWhenEmpty) {
   EXPECT_EQ(sizeof(void*), sizeof(optional_text));
 }
 
-TEST(BorrowedText, BorrowsOrOwnsAndCopiesAccordingly) {
+TEST(OptionalText, BorrowsOrOwnsAndCopiesAccordingly) {
   std::string kept = "a name longer than a short string";
-  borrowed_text borrowed = borrowed_text::borrow(kept);
+  optional_text borrowed = optional_text::borrow(kept);
   EXPECT_TRUE(borrowed.is_borrowed());
   EXPECT_EQ(&kept, &borrowed.str());
-  borrowed_text copy = borrowed;
+  optional_text copy = borrowed;
   EXPECT_EQ(&kept, &copy.str());
 
-  borrowed_text owned = std::string("own");
+  optional_text owned = std::string("own");
   EXPECT_FALSE(owned.is_borrowed());
-  borrowed_text owned_copy = owned;
+  optional_text owned_copy = owned;
   EXPECT_NE(&owned.str(), &owned_copy.str());
   owned = borrowed;  // the owned string goes (the leak checker sees it)
   EXPECT_EQ(kept, owned.str());
   EXPECT_EQ("own", owned_copy.str());
 
-  borrowed_text moved = std::move(owned_copy);
+  optional_text moved = std::move(owned_copy);
   std::ostringstream os;
-  os << moved << "|" << borrowed_text();
+  os << moved << "|" << optional_text();
   EXPECT_EQ("own|", os.str());
-  EXPECT_TRUE(borrowed_text().empty());
-  EXPECT_TRUE(borrowed_text(std::string()).empty());
-  EXPECT_TRUE(moved == borrowed_text("own"));
-  EXPECT_EQ(sizeof(void*), sizeof(borrowed_text));
+  EXPECT_TRUE(optional_text().empty());
+  EXPECT_TRUE(optional_text(std::string()).empty());
+  EXPECT_TRUE(moved == optional_text("own"));
+  EXPECT_EQ(sizeof(void*), sizeof(optional_text));
 }
