@@ -9,6 +9,7 @@
 // every variable), it is used instead.
 #include "fatal.h"
 #include "bddpp.h"
+#include "bdd_edges.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -111,7 +112,7 @@ void bddpp_manager::Bdd_sop_1(const bdd& f, std::list<bdd>& cover) {
   // of f above c's last variable and builds none of the restrictions.
   std::unordered_map<std::uintptr_t, bool> implies_f;
   auto cube_implies_f = [&](const bdd& c) {
-    const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(c.node()) | (c.link_type() < 0);
+    const std::uintptr_t key = edge_key(c.link_type(), c.node());
     auto known = implies_f.find(key);
     if (known != implies_f.end()) return known->second;
     const bool implied =

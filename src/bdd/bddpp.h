@@ -378,6 +378,11 @@ class bddpp_manager {
                         bdd_node* r);
   bdd compose_rec(const bdd& f, int x_index, const bdd& g);
   std::vector<int> scratch_literals_;  // all 2 between restrictions
+  // Sets the literals of the cube (c_link, c) in scratch_literals_, listing
+  // in `touched` the indexes set; returns the largest (-1 for a constant).
+  int load_cube_literals(int c_link, const bdd_node* c, std::vector<int>& touched);
+  // Puts back the 2s that load_cube_literals replaced.
+  void clear_cube_literals(const std::vector<int>& touched);
   // The results of one restriction walk, by node (or by edge: any non-zero
   // word): kept by the manager from walk to walk and emptied in one step,
   // since a walk is often tiny and there can be millions of them (a cover

@@ -7,6 +7,7 @@
 // running it again would only find its nodes in the unique table, so the hit
 // changes neither which nodes exist nor their ids.
 #include "bddpp.h"
+#include "bdd_edges.h"
 
 #include "fatal.h"
 
@@ -18,13 +19,6 @@ enum cache_op : std::uintptr_t { op_and = 1, op_compose = 2, op_restrict = 3 };
 
 constexpr std::size_t initial_cache_entries = std::size_t(1) << 10;
 
-inline std::uintptr_t edge_key(int link, const bdd_node* n) {
-  return reinterpret_cast<std::uintptr_t>(n) | (link < 0 ? 1u : 0u);
-}
-inline bdd_node* edge_node(std::uintptr_t e) {
-  return reinterpret_cast<bdd_node*>(e & ~std::uintptr_t(1));
-}
-inline int edge_link(std::uintptr_t e) { return (e & 1u) ? -1 : 1; }
 
 inline std::size_t cache_hash(std::uintptr_t a, std::uintptr_t b, std::uintptr_t c) {
   std::uint64_t h = a * 0x9E3779B97F4A7C15ull;

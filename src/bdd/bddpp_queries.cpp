@@ -4,6 +4,7 @@
 // to n elements); the support queries walk the diagram once, visiting each
 // distinct node once.
 #include "bddpp.h"
+#include "bdd_edges.h"
 
 #include "fatal.h"
 #include "open_addressing.h"
@@ -14,13 +15,6 @@
 #include <unordered_map>
 
 namespace {
-inline std::uintptr_t edge_key(int link, const bdd_node* n) {
-  return reinterpret_cast<std::uintptr_t>(n) | (link < 0 ? 1u : 0u);
-}
-inline bdd_node* edge_node(std::uintptr_t e) {
-  return reinterpret_cast<bdd_node*>(e & ~std::uintptr_t(1));
-}
-inline int edge_link(std::uintptr_t e) { return (e & 1u) ? -1 : 1; }
 constexpr std::uintptr_t op_restrict = 3;
 // Walks the single path of the cube (link, n) from its root, handing each
 // variable's index and its literal value (1 positive, 0 negated) to `visit`:
@@ -373,19 +367,11 @@ bdd_node* bddpp_manager::Bdd_cube_reduce(int link, bdd_node* f, int c_link, bdd_
     return edge_node(hit);
   }
 
-  // The literal array of the cube, filled along the cube's single path only:
-  // a scratch array of 2s is kept, so a restriction costs the size of the
-  // cube and of f above it, not the number of variables.
-  if (static_cast<int>(scratch_literals_.size()) < nb_vars) scratch_literals_.resize(nb_vars, 2);
   std::vector<int> touched;
-  walk_cube_path(index_of_id, c_link, c, [&](int index, int value) {
-    touched.push_back(index);
-    scratch_literals_[index] = value;
-  });
-  int last = touched.empty() ? -1 : *std::max_element(touched.begin(), touched.end());
+  const int last = load_cube_literals(c_link, c, touched);
   int rl;
   bdd_node* r = cube_reduce_walk(f, scratch_literals_.data(), last, rl);
-  for (int index : touched) scratch_literals_[index] = 2;
+  clear_cube_literals(touched);
   cache_store(op_restrict, reinterpret_cast<std::uintptr_t>(f), kc, op_restrict,
               edge_key(rl, r));
   out_link = link * rl;
@@ -396,28 +382,15 @@ bdd_node* bddpp_manager::Bdd_cube_reduce(int link, bdd_node* f, int c_link, bdd_
 // the cube's last variable is left as it is by the restriction, and a
 // non-terminal node is no constant, so the walk stops there.
 bool bddpp_manager::cube_implies(const bdd& c, const bdd& f) {
-  if (static_cast<int>(scratch_literals_.size()) < nb_vars) scratch_literals_.resize(nb_vars, 2);
   std::vector<int>& touched = support_ids_;
-  touched.clear();
-  int last = -1;
-  if (c.node_ptr->var_id >= 0) {
-    walk_cube_path(index_of_id, c.link, c.node_ptr, [&](int index, int value) {
-      touched.push_back(index);
-      scratch_literals_[index] = value;
-      last = std::max(last, index);
-    });
-  }
+  const int last = load_cube_literals(c.link, c.node_ptr, touched);
   restriction_memo& seen = restriction_memo_;
   seen.start();
-  std::vector<bdd_node*>& todo = support_todo_;
-  todo.assign(1, f.node_ptr);
-  std::vector<int> links(1, f.link);
+  std::vector<std::pair<bdd_node*, int>> todo{{f.node_ptr, f.link}};
   bool one = true;
   while (one && !todo.empty()) {
-    bdd_node* n = todo.back();
-    const int s = links.back();
+    const auto [n, s] = todo.back();
     todo.pop_back();
-    links.pop_back();
     if (n->var_id < 0) {
       one = s == 1;
       continue;
@@ -431,17 +404,31 @@ bool bddpp_manager::cube_implies(const bdd& c, const bdd& f) {
     if (seen.find(key)) continue;
     seen.insert(key, 1);
     const int literal = scratch_literals_[index];
-    if (literal != 0) {
-      todo.push_back(n->then_node);
-      links.push_back(s);
-    }
-    if (literal != 1) {
-      todo.push_back(n->else_node);
-      links.push_back(s * n->else_link);
-    }
+    if (literal != 0) todo.emplace_back(n->then_node, s);
+    if (literal != 1) todo.emplace_back(n->else_node, s * n->else_link);
   }
-  for (int index : touched) scratch_literals_[index] = 2;
+  clear_cube_literals(touched);
   return one;
+}
+
+// The literal array of the cube, filled along the cube's single path only:
+// a scratch array of 2s is kept, so a restriction costs the size of the
+// cube and of f above it, not the number of variables.
+int bddpp_manager::load_cube_literals(int c_link, const bdd_node* c, std::vector<int>& touched) {
+  if (static_cast<int>(scratch_literals_.size()) < nb_vars) scratch_literals_.resize(nb_vars, 2);
+  touched.clear();
+  int last = -1;
+  if (c->var_id < 0) return last;
+  walk_cube_path(index_of_id, c_link, c, [&](int index, int value) {
+    touched.push_back(index);
+    scratch_literals_[index] = value;
+    last = std::max(last, index);
+  });
+  return last;
+}
+
+void bddpp_manager::clear_cube_literals(const std::vector<int>& touched) {
+  for (int index : touched) scratch_literals_[index] = 2;
 }
 
 bdd bddpp_manager::Bdd_cube_reduce(const bdd& f, const bdd& c) {
