@@ -20,6 +20,13 @@ table table_op(const table& f, const table& g, bool (*op)(bool, bool)) {
 
 // One random step on a pool of functions; what was done goes to `log` so
 // two managers can replay the same sequence.
+// Variables v0, v1, ... v(n-1) of `m`, in that order.
+std::vector<bdd> declare_vars(bddpp_manager& m, int n) {
+  std::vector<bdd> vars;
+  for (int i = 0; i < n; ++i) vars.push_back(m.New_var_last("v" + std::to_string(i)));
+  return vars;
+}
+
 struct random_steps {
   bddpp_manager& m;
   int vars;
@@ -179,11 +186,7 @@ TEST(BddProperty, RestrictionsLargeAndSmallInTurnMatchThePlainWalk) {
   bddpp_manager cached, plain;
   plain.Set_computed_tables(false);
   const int n = 2000;
-  std::vector<bdd> vc, vp;
-  for (int i = 0; i < n; ++i) {
-    vc.push_back(cached.New_var_last("v" + std::to_string(i)));
-    vp.push_back(plain.New_var_last("v" + std::to_string(i)));
-  }
+  const std::vector<bdd> vc = declare_vars(cached, n), vp = declare_vars(plain, n);
   // v0 + v1 + ...: a chain of one node per variable, which the plain walk
   // (no memo) also visits once per node.
   bdd fc = cached.Bdd_zero(), fp = plain.Bdd_zero();
@@ -216,11 +219,7 @@ TEST(BddProperty, CacheGrowsOnlyWhenItsResultsAreAskedForAgain) {
   // A ladder of fresh conjunctions, built from the bottom: thousands of
   // nodes, no result asked for twice.
   const int n = 3000;
-  std::vector<bdd> vc, vp;
-  for (int i = 0; i < n; ++i) {
-    vc.push_back(cached.New_var_last("v" + std::to_string(i)));
-    vp.push_back(plain.New_var_last("v" + std::to_string(i)));
-  }
+  const std::vector<bdd> vc = declare_vars(cached, n), vp = declare_vars(plain, n);
   bdd fc = cached.Bdd_one(), fp = plain.Bdd_one();
   for (int i = n - 1; i > 0; --i) {
     fc = cached.Bdd_and(vc[i], fc);
