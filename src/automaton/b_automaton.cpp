@@ -24,6 +24,9 @@ b_automaton_connector& b_automaton_connector::operator=(const b_automaton_connec
 }
 
 namespace {
+inline std::size_t id_position(int link, const bdd_node* n) {
+  return static_cast<std::size_t>(n->node_id) * 2 + (link < 0 ? 1u : 0u);
+}
 inline std::size_t edge_home(std::uintptr_t key) {
   std::uint64_t h = static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull;
   return static_cast<std::size_t>(h >> 20);
@@ -31,8 +34,11 @@ inline std::size_t edge_home(std::uintptr_t key) {
 inline std::size_t edge_slot(std::uintptr_t key, std::size_t mask) { return edge_home(key) & mask; }
 }  // namespace
 
-std::uintptr_t bdd_isomorphe_cache::find(std::uintptr_t key) const {
+std::uintptr_t bdd_isomorphe_cache::find(int link, const bdd_node* n) const {
+  const std::size_t at = id_position(link, n);
+  if (at < by_id_.size()) return by_id_[at];
   if (slots_.empty()) return 0;
+  const std::uintptr_t key = edge(link, n);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = edge_slot(key, mask);; i = (i + 1) & mask) {
     if (slots_[i].key == key) return slots_[i].value;
@@ -40,19 +46,44 @@ std::uintptr_t bdd_isomorphe_cache::find(std::uintptr_t key) const {
   }
 }
 
-void bdd_isomorphe_cache::insert(std::uintptr_t key, std::uintptr_t value) {
-  if ((used_ + 1) * 4 > slots_.size() * 3) grow();
+void bdd_isomorphe_cache::insert(int link, const bdd_node* n, std::uintptr_t value,
+                                 const bddpp_manager& source) {
+  const std::size_t at = id_position(link, n);
+  if (at < by_id_.size()) {
+    if (by_id_[at] == 0) ++used_;
+    by_id_[at] = value;
+    return;
+  }
+  if ((hashed_ + 1) * 4 > slots_.size() * 3) grow();
+  const std::uintptr_t key = edge(link, n);
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = edge_slot(key, mask);
   while (slots_[i].key != 0 && slots_[i].key != key) i = (i + 1) & mask;
-  if (slots_[i].key == 0) ++used_;
+  if (slots_[i].key == 0) {
+    ++hashed_;
+    ++used_;
+  }
   slots_[i] = slot{key, value};
+  if (by_id_.empty() && used_ * 2 >= static_cast<unsigned long long>(source.next_node_id))
+    move_to_array(source.next_node_id);
 }
 
 void bdd_isomorphe_cache::grow() {
   rehash_slots(
       slots_, slots_.empty() ? 1024 : slots_.size() * 2, [](const slot& s) { return s.key != 0; },
       [](const slot& s) { return edge_home(s.key); });
+}
+
+void bdd_isomorphe_cache::move_to_array(long long ids) {
+  by_id_.assign(static_cast<std::size_t>(ids) * 2, 0);
+  for (const slot& s : slots_) {
+    if (s.key == 0) continue;
+    const bdd_node* n = reinterpret_cast<const bdd_node*>(s.key & ~std::uintptr_t(1));
+    // Every stored node was made before the move, so its id is below `ids`.
+    by_id_[id_position((s.key & 1u) ? -1 : 1, n)] = s.value;
+  }
+  std::vector<slot>().swap(slots_);
+  hashed_ = 0;
 }
 
 b_automaton::b_automaton(b_autom_dec* declarations, const int* initial_values, bdd assertion,

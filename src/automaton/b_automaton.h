@@ -129,25 +129,42 @@ class b_automaton_connector {
 // a part is translated in time linear in its number of nodes. Building a
 // translation again would only find the nodes the first one made, so the
 // cache never changes which nodes exist nor their numbering.
+//
+// Translated functions are stored as one word: the target node's address
+// with bit 0 set for a complemented link; 0 is never a stored value.
 class bdd_isomorphe_cache {
  public:
-  // Edges are keyed as the node's address with bit 0 set for a complemented
-  // link; 0 is never a key nor a value.
-  // The translation stored for the source edge `key`, or 0.
-  std::uintptr_t find(std::uintptr_t key) const;
-  void insert(std::uintptr_t key, std::uintptr_t value);
+  // The translation stored for the source edge (link, n), or 0.
+  std::uintptr_t find(int link, const bdd_node* n) const;
+  // Stores `value` for the source edge (link, n); `source` is n's manager.
+  void insert(int link, const bdd_node* n, std::uintptr_t value, const bddpp_manager& source);
+  // Edges stored.
   std::size_t size() const { return used_; }
+  // An edge as one word, the form of stored values.
+  static std::uintptr_t edge(int link, const bdd_node* n) {
+    return reinterpret_cast<std::uintptr_t>(n) | (link < 0 ? 1u : 0u);
+  }
 
  private:
-  // Open addressing with linear probing: two words per entry, no node
-  // allocation per entry and no reference counting of the stored results
-  // (nodes are never freed while their manager lives).
+  // A few translations (one small function) live in a hash table keyed by
+  // the edge. A whole part's translation reaches about as many edges as the
+  // part has nodes; once the entries are half the source's node ids, they
+  // move to an array indexed by node id (two words per id: no hashing, no
+  // probing, and less room than the table would take). Ids the source hands
+  // out after that move (it only happens if the source builds more nodes)
+  // go on in the table. A source whose ids have large gaps (a composite,
+  // whose comparisons are numbered without being built) never reaches half
+  // and stays hashed. Neither counts references of what it stores: nodes
+  // are never freed while their manager lives.
   struct slot {
     std::uintptr_t key, value;
   };
   std::vector<slot> slots_;
-  std::size_t used_ = 0;
+  std::size_t hashed_ = 0;            // entries in slots_
+  std::vector<std::uintptr_t> by_id_;  // [2 * node_id + complemented]; empty until the move
+  std::size_t used_ = 0;              // entries in all
   void grow();
+  void move_to_array(long long ids);
 };
 
 // ---------------------------------------------------------------------------

@@ -10,10 +10,6 @@
 
 namespace {
 
-inline std::uintptr_t edge_key(int link, const bdd_node* n) {
-  return reinterpret_cast<std::uintptr_t>(n) | (link < 0 ? 1u : 0u);
-}
-
 // Works on signed edges rather than handles: a translation visits every
 // node of the part, and handles would count references at each step.
 // Returns the target edge as (node, link); the node is null only when an
@@ -24,8 +20,7 @@ bdd_node* isomorphe_rec(bddpp_manager* source, bddpp_manager* target, int link, 
     out_link = link;
     return target->one_node;
   }
-  const std::uintptr_t key = edge_key(link, f);
-  if (const std::uintptr_t found = cache.find(key)) {
+  if (const std::uintptr_t found = cache.find(link, f)) {
     out_link = (found & 1u) ? -1 : 1;
     return reinterpret_cast<bdd_node*>(found & ~std::uintptr_t(1));
   }
@@ -58,7 +53,7 @@ bdd_node* isomorphe_rec(bddpp_manager* source, bddpp_manager* target, int link, 
     result = r.node_ptr;
     result_link = r.link;
   }
-  if (result) cache.insert(key, edge_key(result_link, result));
+  if (result) cache.insert(link, f, bdd_isomorphe_cache::edge(result_link, result), *source);
   out_link = result_link;
   return result;
 }

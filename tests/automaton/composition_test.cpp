@@ -436,6 +436,56 @@ TEST(Isomorphe, ManyReconvergentPathsTranslateQuickly) {
   delete a;
 }
 
+// The cache keeps its entries in a hash table, then (once they are half the
+// source's node ids) in an array by node id, with the table again for nodes
+// made after that. Whatever the place, an edge finds exactly what was stored
+// for it, in either polarity, and nothing else.
+TEST(Isomorphe, CacheFindsEachEdgeBeforeAndAfterMovingToTheArray) {
+  for (bool sparse_ids : {false, true}) {
+    SCOPED_TRACE(sparse_ids ? "ids with a large gap" : "dense ids");
+    bddpp_manager source;
+    for (int v = 0; v < 64; ++v) source.New_var_last("v" + std::to_string(v));
+    // A source whose numbering has a gap of 2^40 unbuilt ids (as a
+    // composite's numbered comparisons leave) must never be held by id.
+    if (sparse_ids) source.next_node_id += 1LL << 40;
+    std::vector<bdd> nodes;
+    for (int v = 0; v + 1 < 64; ++v)
+      nodes.push_back(source.Bdd_and(source.Bdd_var_by_index(v), source.Bdd_var_by_index(v + 1)));
+    bdd_isomorphe_cache cache;
+    std::map<std::pair<int, const bdd_node*>, std::uintptr_t> stored;
+    auto value_for = [](std::size_t i, int link) { return (i * 2 + (link < 0 ? 1 : 0) + 1) * 8; };
+    auto store = [&](std::size_t i, int link) {
+      cache.insert(link, nodes[i].node(), value_for(i, link), source);
+      stored[{link, nodes[i].node()}] = value_for(i, link);
+    };
+    auto check_all = [&] {
+      EXPECT_EQ(stored.size(), cache.size());
+      for (std::size_t i = 0; i < nodes.size(); ++i)
+        for (int link : {1, -1}) {
+          auto it = stored.find({link, nodes[i].node()});
+          EXPECT_EQ(it == stored.end() ? 0 : it->second, cache.find(link, nodes[i].node()))
+              << "node " << i << " link " << link;
+        }
+    };
+    for (std::size_t i = 0; i < 10; ++i) store(i, 1);
+    check_all();
+    // Past half the ids (both polarities of every node built so far).
+    for (std::size_t i = 0; i < nodes.size(); ++i) store(i, -1);
+    for (std::size_t i = 10; i < nodes.size(); ++i) store(i, 1);
+    check_all();
+    // Storing an edge again replaces its value and adds no entry.
+    cache.insert(1, nodes[3].node(), 8 * 1000, source);
+    stored[{1, nodes[3].node()}] = 8 * 1000;
+    check_all();
+    // Nodes the source makes afterwards are stored and found as well.
+    for (int v = 0; v + 2 < 64; ++v)
+      nodes.push_back(source.Bdd_or(source.Bdd_var_by_index(v), source.Bdd_var_by_index(v + 2)));
+    check_all();
+    for (std::size_t i = 63; i < nodes.size(); i += 2) store(i, -1);
+    check_all();
+  }
+}
+
 TEST(Isomorphe, DeepFunctionsTranslateOnTheBigStack) {
   // One path through 100,000 variables: as deep as a diagram gets.
   const int n = 100000;
