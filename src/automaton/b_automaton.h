@@ -96,6 +96,12 @@ class b_autom_dec {
   };
   // Null when no entry of these declarations bears `name` as its BLIF name.
   const signal_entries* signal_of(std::string_view name) const;
+  // Drops the table behind signal_of, for a caller done with looking names
+  // up (a run, once the model is read: what follows works on variables).
+  // Afterwards signal_of answers null, and ident_associe answers from the
+  // manager's names alone (a latch output that is also an output then gives
+  // its output's index).
+  void Release_signal_lookup() { signals_.release(); }
 
  private:
   // Every BLIF name, keyed by a view of the name array entry that keeps it.

@@ -62,6 +62,8 @@ int run_sequence(run_request& request) {
     }
     models.first = models.reader->automaton;
     models.first_declarations = models.reader->declarations;
+    // The machine is read: nothing looks its names up any more.
+    models.first_declarations->Release_signal_lookup();
 
     models.scanner->yyrestart(&request.input2);
     models.reader->preparse(request.input2_name.c_str());
@@ -71,6 +73,7 @@ int run_sequence(run_request& request) {
     }
     models.second = models.reader->automaton;
     models.second_declarations = models.reader->declarations;
+    models.second_declarations->Release_signal_lookup();
 
     // Only the composite is written: the parts' equations are released as
     // they are translated, and each part once the composite is done with it,

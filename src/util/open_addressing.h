@@ -80,6 +80,12 @@ class name_view_table {
     return {&e, true};
   }
 
+  // Empties the table and gives its room back.
+  void release() {
+    std::vector<entry>().swap(slots_);
+    used_ = 0;
+  }
+
   template <class Visit>
   void for_each(Visit visit) {
     for (entry& e : slots_)

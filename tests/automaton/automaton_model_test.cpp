@@ -56,6 +56,21 @@ TEST(Declarations, FiveBlocksInOrderWithSortedSets) {
   EXPECT_EQ(-1, dec.ident_associe("nowhere"));
 }
 
+// A run drops the name lookup once the model is read. The variables and
+// their names stay; a registered output is then found as its output.
+TEST(Declarations, ReleasedLookupLeavesTheManagersNames) {
+  b_autom_dec dec({"y"}, {"d"}, {"a"}, {"y"}, {});
+  ASSERT_NE(nullptr, dec.signal_of("y"));
+  EXPECT_EQ(0, dec.ident_associe("y"));  // its state position
+  dec.Release_signal_lookup();
+  EXPECT_EQ(nullptr, dec.signal_of("y"));
+  EXPECT_EQ(nullptr, dec.signal_of("a"));
+  EXPECT_EQ(3, dec.ident_associe("y"));  // the output entry, 2S + I
+  EXPECT_EQ(2, dec.ident_associe("a"));
+  EXPECT_EQ(-1, dec.ident_associe("nowhere"));
+  EXPECT_EQ(4, dec.manager_associe()->nb_vars);
+}
+
 TEST(Declarations, EmptyGroupsAreAbsentAndInputsStillStartAt2S) {
   b_autom_dec dec({"q"}, {"d"}, {}, {}, {});
   EXPECT_EQ(nullptr, dec.input_names);
