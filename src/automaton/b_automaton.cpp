@@ -64,7 +64,7 @@ void bdd_isomorphe_cache::insert(int link, const bdd_node* n, std::uintptr_t val
     ++used_;
   }
   slots_[i] = slot{key, value};
-  if (by_id_.empty() && used_ * 2 >= static_cast<unsigned long long>(source.next_node_id))
+  if (by_id_.empty() && used_ * 8 >= static_cast<unsigned long long>(source.next_node_id))
     move_to_array(source.next_node_id);
 }
 

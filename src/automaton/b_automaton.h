@@ -154,12 +154,13 @@ class bdd_isomorphe_cache {
  private:
   // A few translations (one small function) live in a hash table keyed by
   // the edge. A whole part's translation reaches about as many edges as the
-  // part has nodes; once the entries are half the source's node ids, they
-  // move to an array indexed by node id (two words per id: no hashing, no
-  // probing, and less room than the table would take). Ids the source hands
+  // part has nodes; once the entries are an eighth of the source's node ids,
+  // they move to an array indexed by node id (two words per id: no hashing,
+  // no probing, and less room than the table would take by the end). Moving
+  // that early keeps the table small while both exist. Ids the source hands
   // out after that move (it only happens if the source builds more nodes)
   // go on in the table. A source whose ids have large gaps (a composite,
-  // whose comparisons are numbered without being built) never reaches half
+  // whose comparisons are numbered without being built) never gets there
   // and stays hashed. Neither counts references of what it stores: nodes
   // are never freed while their manager lives.
   struct slot {

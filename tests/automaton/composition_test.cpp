@@ -436,8 +436,8 @@ TEST(Isomorphe, ManyReconvergentPathsTranslateQuickly) {
   delete a;
 }
 
-// The cache keeps its entries in a hash table, then (once they are half the
-// source's node ids) in an array by node id, with the table again for nodes
+// The cache keeps its entries in a hash table, then (once they are an eighth
+// of the source's node ids) in an array by node id, with the table again for nodes
 // made after that. Whatever the place, an edge finds exactly what was stored
 // for it, in either polarity, and nothing else.
 TEST(Isomorphe, CacheFindsEachEdgeBeforeAndAfterMovingToTheArray) {
@@ -469,7 +469,7 @@ TEST(Isomorphe, CacheFindsEachEdgeBeforeAndAfterMovingToTheArray) {
     };
     for (std::size_t i = 0; i < 10; ++i) store(i, 1);
     check_all();
-    // Past half the ids (both polarities of every node built so far).
+    // Past an eighth of the ids (both polarities of every node built so far).
     for (std::size_t i = 0; i < nodes.size(); ++i) store(i, -1);
     for (std::size_t i = 10; i < nodes.size(); ++i) store(i, 1);
     check_all();
