@@ -1,5 +1,6 @@
 // Composition of automata through connectors, the translation of functions
 // between managers, and the merge of two machines by signal name.
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -194,7 +195,15 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
   const int O = static_cast<int>(outputs.size());
 
   // Locals: the wire locals, then every part's locals.
-  std::vector<std::string> locals = wire_locals;
+  std::vector<std::string> locals;
+  {
+    std::size_t count = wire_locals.size();
+    for (int j = 0; j < n; ++j) count += static_cast<std::size_t>(parts[j]->nb_local);
+    locals.reserve(count);
+  }
+  locals.insert(locals.end(), std::make_move_iterator(wire_locals.begin()),
+                std::make_move_iterator(wire_locals.end()));
+  std::vector<std::string>().swap(wire_locals);
   for (int j = 0; j < n; ++j) {
     const b_automaton* p = parts[j];
     for (int k = 0; k < p->nb_local; ++k) {
@@ -229,6 +238,7 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
   // An internal name equal to one of them, or to an internal name declared
   // before it, would make two signals one; it is renamed instead, to a name
   // that none of the composite's signals bears.
+  bool all_distinct = false;  // no two entries of the blocks bear one name
   {
     std::unordered_set<std::string_view> used;  // views of names never changed again
     used.reserve(states.size() * 2 + inputs.size() + outputs.size() + locals.size());
@@ -248,6 +258,8 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
         used.insert(name);
       }
     }
+    all_distinct = used.size() == states.size() + next_states.size() + inputs.size() +
+                                      outputs.size() + locals.size();
   }
 
   nb_state = S;
@@ -257,8 +269,13 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
   bddpp_manager* m = new bddpp_manager();
   wood = new Bddexpressionwood(m);
   wood->Reserve_vars(2L * S + I + O + L);
-  for (const auto* block : {&states, &next_states, &inputs, &outputs, &locals})
-    for (const auto& name : *block) wood->New_var_last(name);
+  // When every name is a variable of its own, the manager takes the strings
+  // over (the lists go below), so the names are not held twice at once.
+  for (auto* block : {&states, &next_states, &inputs, &outputs, &locals})
+    for (auto& name : *block) {
+      if (all_distinct) wood->New_var_last(std::move(name));
+      else wood->New_var_last(name);
+    }
   if (m->nb_vars == 2 * S + I + O + L) {
     // Every name became a variable of its own, in the order of the blocks:
     // the machine's arrays are the manager's names, which never move.

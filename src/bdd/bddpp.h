@@ -157,6 +157,10 @@ class bddpp_manager {
   void Reserve_vars(long count);
   bdd New_var_last(const std::string& name);
   bdd_node* New_node_var_last(const std::string& name);
+  // The same, taking the name's string over when it declares a variable (a
+  // name already declared is left as it was).
+  bdd New_var_last(std::string&& name);
+  bdd_node* New_node_var_last(std::string&& name);
   bdd Bdd_one();
   bdd Bdd_zero();
   bdd Bdd_var_by_id(long id);
@@ -322,6 +326,8 @@ class bddpp_manager {
   std::size_t block_used_ = 0;  // nodes used in the last block
   long long nb_nodes_ = 0;      // internal nodes in the unique table
   bdd_node* allocate_node_storage();
+  // Declares `name` last; its string is moved from `taken` when given.
+  bdd_node* declare_var_last(const std::string& name, std::string* taken);
 
   // Unique table: open addressing on the node's full identity.
   bdd_table<std::uintptr_t> unique_slots_;  // tagged node addresses; 0 is empty

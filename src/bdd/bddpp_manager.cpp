@@ -8,6 +8,7 @@
 #include "comparison_ledger.h"
 
 #include <cstdlib>
+#include <utility>
 #include <iostream>
 #include <algorithm>
 #include <functional>
@@ -440,13 +441,22 @@ void bddpp_manager::Reserve_vars(long count) {
 }
 
 bdd_node* bddpp_manager::New_node_var_last(const std::string& name) {
+  return declare_var_last(name, nullptr);
+}
+
+bdd_node* bddpp_manager::New_node_var_last(std::string&& name) {
+  return declare_var_last(name, &name);
+}
+
+bdd_node* bddpp_manager::declare_var_last(const std::string& name, std::string* taken) {
   // The arrays grow before the name is looked up, as they always have: a
   // known name given to a full manager still doubles its capacity.
   if (nb_vars == capacity) grow_variable_arrays(capacity * 2);
   int known = name_table.find_or_enter(name, nb_vars, names);
   if (known >= 0) return var_nodes[known];
   int n = nb_vars;
-  names[n] = name;
+  if (taken) names[n] = std::move(*taken);
+  else names[n] = name;
   // The variable's own node does not count its references to the terminal.
   // It stays out of the unique table: Find_or_create_bdd_node answers its
   // identity (both children the terminal, else link -1) from var_nodes
@@ -464,6 +474,10 @@ bdd_node* bddpp_manager::New_node_var_last(const std::string& name) {
 
 bdd bddpp_manager::New_var_last(const std::string& name) {
   return bdd(this, 1, New_node_var_last(name));
+}
+
+bdd bddpp_manager::New_var_last(std::string&& name) {
+  return bdd(this, 1, New_node_var_last(std::move(name)));
 }
 
 bdd bddpp_manager::Bdd_one() { return bdd(this, 1, one_node); }

@@ -107,6 +107,8 @@ class Bddexpressionwood {
   // Declares a variable at the end of the manager's order and extends the
   // tables; returns its positive literal.
   bdd New_var_last(const std::string& name);
+  // The same, taking the name's string over when it declares a variable.
+  bdd New_var_last(std::string&& name);
   // Extends the tables to every variable the manager has.
   void update_bdd_vars();
   // Enters `e` at the index of its variable, displacing (not releasing) any

@@ -92,6 +92,20 @@ TEST(BddStore, ReservedVariablesKeepIdsNamesAndLookups) {
   }
 }
 
+// Given a string to take over, the manager takes it only when it declares a
+// variable; a name it knows already is left with the caller.
+TEST(BddStore, DeclaringFromAMovedStringTakesItOnlyForANewVariable) {
+  bddpp_manager m;
+  std::string first = "a_name_longer_than_any_short_string_buffer";
+  bdd a = m.New_var_last(std::move(first));
+  EXPECT_EQ("a_name_longer_than_any_short_string_buffer", m.Name_var_by_index(0));
+  std::string again = "a_name_longer_than_any_short_string_buffer";
+  EXPECT_EQ(a, m.New_var_last(std::move(again)));
+  EXPECT_EQ("a_name_longer_than_any_short_string_buffer", again);
+  EXPECT_EQ(1, m.nb_vars);
+  EXPECT_EQ(0, m.Index_var_by_name("a_name_longer_than_any_short_string_buffer"));
+}
+
 TEST(BddStore, LookupsOutOfRangeReportAndAnswerNeutralValues) {
   bddpp_manager m;
   make_vars(m, 2);
