@@ -1,5 +1,6 @@
 // The automaton built from declarations, its accessors and the BLIF writer.
 #include "b_automaton.h"
+#include "bdd_edges.h"
 #include "name_arrays.h"
 #include "open_addressing.h"
 
@@ -38,7 +39,7 @@ std::uintptr_t bdd_isomorphe_cache::find(int link, const bdd_node* n) const {
   const std::size_t at = id_position(link, n);
   if (at < by_id_.size()) return by_id_[at];
   if (slots_.empty()) return 0;
-  const std::uintptr_t key = edge(link, n);
+  const std::uintptr_t key = edge_key(link, n);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = edge_slot(key, mask);; i = (i + 1) & mask) {
     if (slots_[i].key == key) return slots_[i].value;
@@ -55,7 +56,7 @@ void bdd_isomorphe_cache::insert(int link, const bdd_node* n, std::uintptr_t val
     return;
   }
   if ((hashed_ + 1) * 4 > slots_.size() * 3) grow();
-  const std::uintptr_t key = edge(link, n);
+  const std::uintptr_t key = edge_key(link, n);
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = edge_slot(key, mask);
   while (slots_[i].key != 0 && slots_[i].key != key) i = (i + 1) & mask;
@@ -78,9 +79,8 @@ void bdd_isomorphe_cache::move_to_array(long long ids) {
   by_id_.assign(static_cast<std::size_t>(ids) * 2, 0);
   for (const slot& s : slots_) {
     if (s.key == 0) continue;
-    const bdd_node* n = reinterpret_cast<const bdd_node*>(s.key & ~std::uintptr_t(1));
     // Every stored node was made before the move, so its id is below `ids`.
-    by_id_[id_position((s.key & 1u) ? -1 : 1, n)] = s.value;
+    by_id_[id_position(edge_link(s.key), edge_node(s.key))] = s.value;
   }
   std::vector<slot>().swap(slots_);
   hashed_ = 0;

@@ -136,8 +136,8 @@ class b_automaton_connector {
 // translation again would only find the nodes the first one made, so the
 // cache never changes which nodes exist nor their numbering.
 //
-// Translated functions are stored as one word: the target node's address
-// with bit 0 set for a complemented link; 0 is never a stored value.
+// Translated functions are stored as one edge word (edge_key); 0 is never a
+// stored value.
 class bdd_isomorphe_cache {
  public:
   // The translation stored for the source edge (link, n), or 0.
@@ -146,10 +146,6 @@ class bdd_isomorphe_cache {
   void insert(int link, const bdd_node* n, std::uintptr_t value, const bddpp_manager& source);
   // Edges stored.
   std::size_t size() const { return used_; }
-  // An edge as one word, the form of stored values.
-  static std::uintptr_t edge(int link, const bdd_node* n) {
-    return reinterpret_cast<std::uintptr_t>(n) | (link < 0 ? 1u : 0u);
-  }
 
  private:
   // A few translations (one small function) live in a hash table keyed by

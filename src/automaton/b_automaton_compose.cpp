@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "b_automaton.h"
+#include "bdd_edges.h"
 #include "name_arrays.h"
 
 namespace {
@@ -22,8 +23,8 @@ bdd_node* isomorphe_rec(bddpp_manager* source, bddpp_manager* target, int link, 
     return target->one_node;
   }
   if (const std::uintptr_t found = cache.find(link, f)) {
-    out_link = (found & 1u) ? -1 : 1;
-    return reinterpret_cast<bdd_node*>(found & ~std::uintptr_t(1));
+    out_link = edge_link(found);
+    return edge_node(found);
   }
   const long v = source->index_of_id[f->var_id];
   // Each step in this order: the order in which the target creates its
@@ -54,7 +55,7 @@ bdd_node* isomorphe_rec(bddpp_manager* source, bddpp_manager* target, int link, 
     result = r.node_ptr;
     result_link = r.link;
   }
-  if (result) cache.insert(link, f, bdd_isomorphe_cache::edge(result_link, result), *source);
+  if (result) cache.insert(link, f, edge_key(result_link, result), *source);
   out_link = result_link;
   return result;
 }

@@ -1,6 +1,7 @@
-// An edge of a diagram as one word, for the caches and memos of the BDD
-// package (private to src/bdd): the node's address, with bit 0 set when the
-// link is complemented (nodes are aligned, so that bit is free).
+// An edge of a diagram as one word, for the caches and memos kept over
+// diagrams (the BDD package's own, and the automaton's translation cache):
+// the node's address, with bit 0 set when the link is complemented (nodes
+// are aligned, so that bit is free).
 #ifndef FSMFUSE_BDD_BDD_EDGES_H
 #define FSMFUSE_BDD_BDD_EDGES_H
 
