@@ -160,7 +160,6 @@ class bddpp_manager {
   // The same, taking the name's string over when it declares a variable (a
   // name already declared is left as it was).
   bdd New_var_last(std::string&& name);
-  bdd_node* New_node_var_last(std::string&& name);
   bdd Bdd_one();
   bdd Bdd_zero();
   bdd Bdd_var_by_id(long id);

@@ -444,10 +444,6 @@ bdd_node* bddpp_manager::New_node_var_last(const std::string& name) {
   return declare_var_last(name, nullptr);
 }
 
-bdd_node* bddpp_manager::New_node_var_last(std::string&& name) {
-  return declare_var_last(name, &name);
-}
-
 bdd_node* bddpp_manager::declare_var_last(const std::string& name, std::string* taken) {
   // The arrays grow before the name is looked up, as they always have: a
   // known name given to a full manager still doubles its capacity.
@@ -477,7 +473,7 @@ bdd bddpp_manager::New_var_last(const std::string& name) {
 }
 
 bdd bddpp_manager::New_var_last(std::string&& name) {
-  return bdd(this, 1, New_node_var_last(std::move(name)));
+  return bdd(this, 1, declare_var_last(name, &name));
 }
 
 bdd bddpp_manager::Bdd_one() { return bdd(this, 1, one_node); }
