@@ -65,19 +65,23 @@ class bdd_node {
  public:
   bdd_node* then_node;         // null for the terminal
   bdd_node* else_node;         // null for the terminal
-  bddpp_manager* manager_ptr;  // the manager that created the node
-  // The creation number, the else link and the mark share one word: 48 bits
-  // hold every id a run can reach (a composition numbers about 1.5 n^2 nodes
-  // for n equations, which stays below 2^47 far beyond any circuit's size),
-  // and the node stays at 48 bytes, the size that decides how many nodes fit
-  // in the caches.
+  // The creation number, the else link, the mark and two flags share one
+  // word: 48 bits hold every id a run can reach (a composition numbers about
+  // 1.5 n^2 nodes for n equations, which stays below 2^47 far beyond any
+  // circuit's size). With the variable and the count the node is 32 bytes,
+  // two to a cache line: most of an operation's time is spent waiting for
+  // nodes and table slots, so their size decides its speed.
   long long node_id : 48;      // creation number: 1 for the terminal, then 2, 3, ...
-  long long else_link : 8;     // +1 or -1
-  long long mark : 8;          // 0 or 1: visit mark of the printers and walks
+  long long else_link : 4;     // +1 or -1
+  long long mark : 4;          // 0 or 1: visit mark of the printers and walks
+  // Set when a manager built the node (the node belongs to that manager's
+  // store); clear for a node built on its own.
+  unsigned long long owned : 1;
+  // Private to the manager's walks: set while a walk has seen the node, and
+  // cleared again before the walk returns.
+  unsigned long long visited : 1;
   int var_id;                  // id of the node's variable; -1 for the terminal
-  int number;                  // set by Bdd_incremental_id; 0 at creation
   int ref_count;               // handles and parent nodes pointing here
-  std::uint32_t visit_stamp;   // private to the manager's memoised walks
 
   // The largest creation number a node can hold.
   static constexpr long long max_node_id = (1LL << 47) - 1;
@@ -202,6 +206,8 @@ class bddpp_manager {
   void Bdd_clear_marks(bdd_node* node);
   void Bdd_global_clear_marks();
   long Bdd_incremental_id(bdd_node* node, long start);
+  // The number the last numbering walk over `node` gave it; 0 if none did.
+  int Node_number(const bdd_node* node) const;
 
   // --- Boolean operations ---------------------------------------------------
   bdd Bdd_not(const bdd& f);
@@ -370,9 +376,17 @@ class bddpp_manager {
   std::unique_ptr<bdd_comparison_ledger> ledger_;
   bdd_node* literal_node_var(bdd_node* n) const;
 
-  // Memoised walks.
-  std::uint32_t stamp_ = 0;
-  std::uint32_t new_stamp();
+  // Walks over a diagram set `visited` on the nodes they reach and list
+  // them here, then clear the flags in one pass (`end_walk`).
+  std::vector<bdd_node*> walk_seen_;
+  void end_walk();
+  // The numbers the numbering walk gave (Bdd_incremental_id); a node not in
+  // the map has number 0. Only error reports number nodes, so the number is
+  // kept here rather than in every node.
+  std::unordered_map<const bdd_node*, int> node_numbers_;
+  // Whether `n` lies in this manager's store (an address test over the
+  // blocks; for checks of arguments, not for inner loops).
+  bool in_store(const bdd_node* n) const;
 
   void grow_variable_arrays(int new_capacity);
   std::vector<std::unique_ptr<std::string[]>> retired_names_;  // see `names`

@@ -65,26 +65,25 @@ bdd_node::bdd_node(bddpp_manager* manager, long long id, long var, int refs, int
                    bdd_node* then_child, bdd_node* else_child)
     : then_node(then_child),
       else_node(else_child),
-      manager_ptr(manager),
       node_id(id),
       else_link(elink),
       mark(0),
+      owned(manager != nullptr),
+      visited(0),
       var_id(static_cast<int>(var)),
-      number(0),
-      ref_count(refs),
-      visit_stamp(0) {
+      ref_count(refs) {
   if (id > max_node_id || id < 0) {
     // A truncated number would silently give two signals one name.
     std::cerr << "INTERNAL ERROR: node number " << id << " out of the node's range" << std::endl;
     fatal_exit(1);
   }
-  if (var_id >= 0 && manager_ptr) manager_ptr->Map_integrate(this);
+  if (var_id >= 0 && manager) manager->Map_integrate(this);
 }
 
-// Three pointers, one word of id, else link and mark, and four 32-bit
-// fields: 48 bytes on 64-bit targets. Growing it costs memory and cache
+// Two pointers, one word of id, else link, mark and flags, and two 32-bit
+// fields: 32 bytes on 64-bit targets. Growing it costs memory and cache
 // misses on every operation.
-static_assert(sizeof(void*) != 8 || sizeof(bdd_node) <= 48, "bdd_node grew");
+static_assert(sizeof(void*) != 8 || sizeof(bdd_node) <= 32, "bdd_node grew");
 
 long long bdd_node::signature() const {
   return bdd_node_signature(var_id, else_link, then_node, else_node);
@@ -248,7 +247,7 @@ void bddpp_manager::Map_integrate(bdd_node* node) {
 }
 
 int bddpp_manager::index_of_node(const bdd_node* n) const {
-  if (!n->manager_ptr) return -3;
+  if (!n->owned) return -3;
   if (n->var_id < 0) return -1;
   return index_of_id[n->var_id];
 }
@@ -303,7 +302,7 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(long index, int then_link, int 
   // The node is built unregistered and put straight into the free slot the
   // lookup ended on.
   bdd_node* n = new (allocate_node_storage()) bdd_node(nullptr, id, var, 0, s, then_node, else_node);
-  n->manager_ptr = this;
+  n->owned = 1;
   unique_place(slot, n);
   if (!reserved) {
     ++next_node_id;
@@ -459,7 +458,7 @@ bdd_node* bddpp_manager::declare_var_last(const std::string& name, std::string* 
   // before any lookup, so an entry would only be probed past and rehashed.
   bdd_node* node = new (allocate_node_storage())
       bdd_node(nullptr, next_node_id, n, 0, -1, one_node, one_node);
-  node->manager_ptr = this;
+  node->owned = 1;
   var_nodes[n] = node;
   ++next_node_id;
   index_of_id[n] = n;
@@ -607,31 +606,32 @@ int bddpp_manager::Bdd_is_zero_tautologic(const bdd& f) {
 // ---------------------------------------------------------------------------
 // Memoised walks, marks and numbering
 
-std::uint32_t bddpp_manager::new_stamp() {
-  if (++stamp_ == 0) {
-    for (std::size_t b = 0; b < blocks_.size(); ++b) {
-      std::size_t used = b + 1 == blocks_.size() ? block_used_ : blocks_[b].capacity;
-      bdd_node* nodes = blocks_[b].memory.data();
-      for (std::size_t i = 0; i < used; ++i) nodes[i].visit_stamp = 0;
-    }
-    stamp_ = 1;
+void bddpp_manager::end_walk() {
+  for (bdd_node* n : walk_seen_) n->visited = 0;
+  walk_seen_.clear();
+}
+
+bool bddpp_manager::in_store(const bdd_node* n) const {
+  for (const node_block& b : blocks_) {
+    const bdd_node* first = b.memory.data();
+    if (n >= first && n < first + b.capacity) return true;
   }
-  return stamp_;
+  return false;
 }
 
 void bddpp_manager::Bdd_clear_marks(bdd_node* node) {
   // Each distinct node is cleared once: clearing along every path gives the
   // same marks and costs exponential time on shared diagrams.
   if (!node) return;
-  std::uint32_t stamp = new_stamp();
   std::vector<bdd_node*> todo{node};
   while (!todo.empty()) {
     bdd_node* n = todo.back();
     todo.pop_back();
-    if (n->visit_stamp == stamp) continue;
-    n->visit_stamp = stamp;
+    if (n->visited) continue;
+    n->visited = 1;
+    walk_seen_.push_back(n);
     n->mark = 0;
-    if (n->var_id >= 0 && n->var_id < nb_vars && n->manager_ptr == this) {
+    if (n->var_id >= 0 && n->var_id < nb_vars && n->owned) {
       int index = index_of_id[n->var_id];
       if (index >= 0 && index < nb_vars && n->then_node && n->else_node) {
         todo.push_back(n->else_node);
@@ -639,6 +639,7 @@ void bddpp_manager::Bdd_clear_marks(bdd_node* node) {
       }
     }
   }
+  end_walk();
 }
 
 void bddpp_manager::Bdd_global_clear_marks() {
@@ -649,6 +650,11 @@ void bddpp_manager::Bdd_global_clear_marks() {
   }
 }
 
+int bddpp_manager::Node_number(const bdd_node* node) const {
+  auto found = node_numbers_.find(node);
+  return found == node_numbers_.end() ? 0 : found->second;
+}
+
 long bddpp_manager::Bdd_incremental_id(bdd_node* node, long start) {
   if (!node) {
     std::cerr << "Warning: call bddpp_manager::Bdd_incremental_id() with null reference!"
@@ -657,7 +663,7 @@ long bddpp_manager::Bdd_incremental_id(bdd_node* node, long start) {
   }
   if (node->mark) return start;
   node->mark = 1;
-  node->number = static_cast<int>(start);
+  node_numbers_[node] = static_cast<int>(start);
   if (!node->then_node || !node->else_node) return start + 1;
   long next = Bdd_incremental_id(node->then_node, start + 1);
   return Bdd_incremental_id(node->else_node, next);

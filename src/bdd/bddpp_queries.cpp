@@ -47,24 +47,25 @@ void walk_cube_path(const int* index_of_id, int link, const bdd_node* n, Visit v
 void bddpp_manager::collect_support(bdd_node* f, std::vector<int>& ids) {
   ids.clear();
   if (!f || f->var_id < 0) return;
-  std::uint32_t stamp = new_stamp();
   std::vector<bdd_node*>& todo = support_todo_;
   todo.assign(1, f);
   while (!todo.empty()) {
     bdd_node* n = todo.back();
     todo.pop_back();
-    if (n->visit_stamp == stamp || n->var_id < 0) continue;
-    n->visit_stamp = stamp;
+    if (n->visited || n->var_id < 0) continue;
+    n->visited = 1;
+    walk_seen_.push_back(n);
     ids.push_back(n->var_id);
     todo.push_back(n->else_node);
     todo.push_back(n->then_node);
   }
+  end_walk();
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }
 
 int bddpp_manager::Bdd_node_depends_on(bdd_node* f, bdd_node* v) {
-  if (!f || !v || f->manager_ptr != this || v->manager_ptr != this) {
+  if (!f || !v || !in_store(f) || !in_store(v)) {
     std::cerr << "Error in bddpp_manager::Bdd_node_depends_on():  bad Bdd manager or bdd(s) not "
                  "initialized!"
               << std::endl;
@@ -75,21 +76,26 @@ int bddpp_manager::Bdd_node_depends_on(bdd_node* f, bdd_node* v) {
   if (f->var_id < 0 || w < 0) return 0;
   // Below the level of w the order forbids w, so the walk stops there.
   int target = index_of_id[w];
-  std::uint32_t stamp = new_stamp();
   std::vector<bdd_node*>& todo = support_todo_;
   todo.assign(1, f);
+  int found = 0;
   while (!todo.empty()) {
     bdd_node* n = todo.back();
     todo.pop_back();
-    if (n->visit_stamp == stamp || n->var_id < 0) continue;
-    n->visit_stamp = stamp;
+    if (n->visited || n->var_id < 0) continue;
+    n->visited = 1;
+    walk_seen_.push_back(n);
     int index = index_of_id[n->var_id];
-    if (index == target) return 1;
+    if (index == target) {
+      found = 1;
+      break;
+    }
     if (index > target) continue;
     todo.push_back(n->else_node);
     todo.push_back(n->then_node);
   }
-  return 0;
+  end_walk();
+  return found;
 }
 
 int bddpp_manager::Bdd_depends_on(const bdd& f, const bdd& v) {
@@ -495,11 +501,11 @@ void bddpp_manager::Print_bdd_structure(std::ostream& os, const bdd& f) {
 void bddpp_manager::Print_bdd_structure_loc(std::ostream& os, int indent, bdd_node* n) {
   if (!n) return;
   auto tag = [&] {
-    os << " (node: " << n->number << ",index: " << index_of_node(n) << ")\n";
+    os << " (node: " << Node_number(n) << ",index: " << index_of_node(n) << ")\n";
   };
   if (n->mark) {
     Chars(' ', indent, os);
-    os << "already found node: " << n->number << "\n";
+    os << "already found node: " << Node_number(n) << "\n";
     return;
   }
   if (n->var_id < 0 || !n->then_node || !n->else_node) {

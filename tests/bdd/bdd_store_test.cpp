@@ -279,9 +279,9 @@ TEST(BddStore, NumberingGivesDistinctNodesPreorderNumbers) {
   bdd f = m.Bdd_and(x[0], x[1]);
   m.Bdd_clear_marks(f.node());
   EXPECT_EQ(m.Bdd_incremental_id(f.node(), 0), 3);
-  EXPECT_EQ(f.node()->number, 0);
-  EXPECT_EQ(x[1].node()->number, 1);
-  EXPECT_EQ(m.one_node->number, 2);
+  EXPECT_EQ(m.Node_number(f.node()), 0);
+  EXPECT_EQ(m.Node_number(x[1].node()), 1);
+  EXPECT_EQ(m.Node_number(m.one_node), 2);
   EXPECT_EQ(f.node()->mark, 1);
   // Already marked: numbering stops there.
   EXPECT_EQ(m.Bdd_incremental_id(f.node(), 10), 10);

@@ -13,7 +13,7 @@ inline bool eval_bdd(const bdd& f, std::uint64_t bits) {
   int link = f.link;
   const bdd_node* n = f.node_ptr;
   while (n->var_id >= 0) {
-    int index = n->manager_ptr->index_of_id[n->var_id];
+    int index = f.manager_ptr->index_of_id[n->var_id];
     if ((bits >> index) & 1u) {
       n = n->then_node;
     } else {
