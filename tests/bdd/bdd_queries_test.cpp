@@ -35,6 +35,12 @@ TEST_F(BddQueries, SupportsAreTheVariablesTested) {
   EXPECT_EQ(m.Bdd_depends_on(b, a), 0);
   EXPECT_EQ(m.Bdd_depends_on(Or(a, c), b), 0);
   EXPECT_EQ(m.Bdd_depends_on(m.Bdd_one(), a), 0);
+  // A walk that stops at the first node of its variable leaves no node
+  // flagged as seen: the next walks over the same nodes see them all.
+  bdd f = And(a, Or(b, c));
+  EXPECT_EQ(m.Bdd_depends_on(f, b), 1);
+  EXPECT_EQ(m.set_of_index_depend_on(f), (std::set<int>{0, 1, 2}));
+  EXPECT_EQ(m.Bdd_depends_on(f, c), 1);
 
   std::vector<int> present(3, 9);
   m.Present_variables(m.Bdd_one(), present.data());
