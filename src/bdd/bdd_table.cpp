@@ -22,7 +22,7 @@ bdd_zeroed_storage::bdd_zeroed_storage(std::size_t bytes) : bytes_(bytes) {
 #if defined(__linux__)
   if (bytes >= map_threshold) {
     // Map one huge page more than asked and keep the aligned part, so that
-    // the whole table can be backed by huge pages.
+    // a system that uses huge pages everywhere can back the whole table.
     std::size_t length = bytes + huge_page;
     void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p != MAP_FAILED) {
@@ -33,9 +33,6 @@ bdd_zeroed_storage::bdd_zeroed_storage(std::size_t bytes) : bytes_(bytes) {
       if (head) munmap(p, head);
       std::size_t tail = length - head - kept;
       if (tail) munmap(reinterpret_cast<void*>(aligned + kept), tail);
-#if defined(MADV_HUGEPAGE)
-      madvise(reinterpret_cast<void*>(aligned), kept, MADV_HUGEPAGE);
-#endif
       data_ = reinterpret_cast<void*>(aligned);
       mapped_bytes_ = kept;
       return;

@@ -1,9 +1,15 @@
 // Zero-filled arrays for the node store's large tables (node blocks, unique
 // table, operation cache). Large ones are mapped straight from the system:
 // the pages come zeroed and are only touched when used, so a table is never
-// written twice to be cleared, and on Linux they are offered transparent
-// huge pages, which spares most of the page faults and TLB misses of
-// random probes into tables of tens of megabytes.
+// written twice to be cleared.
+//
+// The mappings are aligned to 2 MB, so that a system that backs all memory
+// with transparent huge pages can back them whole, but they do not ask for
+// huge pages themselves: asked for, a huge page is found by compacting memory
+// at the moment of the fault, which on a machine that has run for a while
+// cost more system time than the TLB misses it spared (hyp.blif merged with
+// itself: 1.2 s of system time instead of 0.4, the same user time, and 27 MB
+// more resident, since a huge page is resident whole).
 #ifndef FSMFUSE_BDD_BDD_TABLE_H
 #define FSMFUSE_BDD_BDD_TABLE_H
 

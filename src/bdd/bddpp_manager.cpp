@@ -108,7 +108,7 @@ long long bdd_node_signature(long var, int else_link, bdd_node* then_node, bdd_n
 namespace {
 constexpr int initial_capacity = 16;
 constexpr std::size_t first_block_nodes = 256;
-// Large blocks are mapped from the system with huge pages (bdd_table.h).
+// Large blocks are mapped from the system (bdd_table.h).
 constexpr std::size_t max_block_nodes = std::size_t(1) << 16;
 constexpr std::size_t initial_unique_slots = 1024;
 }  // namespace

@@ -10,12 +10,14 @@ extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 #if defined(FSMFUSE_WITH_JEMALLOC)
 #include <cstddef>
-// The allocator's settings, read when it starts: back its memory with
-// transparent huge pages (the model is large and mostly allocated once and
-// never released, so huge pages save most page faults and TLB misses).
+// The allocator keeps its default settings, transparent huge pages included:
+// it uses them as the system does, and asks for none of its own. Huge pages
+// asked for are made by compacting memory when they are first touched, which
+// on a machine that has run for a while costs more system time than their
+// fewer TLB misses save, and each is resident whole (b18_opt.blif merged with
+// itself: 0.67 s of system time instead of 0.15, the same user time, 117 MB
+// resident instead of 101).
 extern "C" {
-extern const char* malloc_conf;
-const char* malloc_conf = "thp:always,metadata_thp:always";
 int mallctl(const char* name, void* old_value, std::size_t* old_length, void* new_value,
             std::size_t new_length);
 }
