@@ -9,6 +9,7 @@
 #include "b_automaton.h"
 #include "bdd_edges.h"
 #include "name_arrays.h"
+#include "open_addressing.h"
 
 namespace {
 
@@ -217,9 +218,9 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
 
   // Wired signals find their local by name; of equal names the last counts.
   if (L >= 1) {
-    std::unordered_map<std::string_view, int> last_local;
+    name_view_table<int> last_local;
     last_local.reserve(locals.size());
-    for (int m = 0; m < L; ++m) last_local[locals[m]] = m;
+    for (int m = 0; m < L; ++m) last_local.find_or_enter(locals[m], m).first->value = m;
     for (int pass = 0; pass < 2; ++pass) {
       for (int j = 0; j < n; ++j) {
         const b_automaton* p = parts[j];
@@ -228,8 +229,8 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
         const std::string* names = pass == 0 ? p->input_names : p->output_names;
         for (int k = 0; k < count; ++k) {
           if (maps[j][base + k] != -1) continue;
-          auto found = last_local.find(prefixed(j, names[k]));
-          if (found != last_local.end()) maps[j][base + k] = 2 * S + I + O + found->second;
+          if (const auto* found = last_local.find(prefixed(j, names[k])))
+            maps[j][base + k] = 2 * S + I + O + found->value;
         }
       }
     }
@@ -241,14 +242,14 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
   // that none of the composite's signals bears.
   bool all_distinct = false;  // no two entries of the blocks bear one name
   {
-    std::unordered_set<std::string_view> used;  // views of names never changed again
+    name_view_table<char> used;  // views of names never changed again
     used.reserve(states.size() * 2 + inputs.size() + outputs.size() + locals.size());
-    used.insert(inputs.begin(), inputs.end());
-    used.insert(outputs.begin(), outputs.end());
+    for (const auto* block : {&inputs, &outputs})
+      for (const auto& name : *block) used.find_or_enter(name, 0);
     std::unordered_set<std::string> taken;  // built on the first clash only
     for (auto* block : {&states, &next_states, &locals}) {
       for (auto& name : *block) {
-        if (used.count(name)) {
+        if (used.find(name)) {
           if (taken.empty()) {
             for (const auto* all : {&states, &next_states, &inputs, &outputs, &locals})
               taken.insert(all->begin(), all->end());
@@ -256,7 +257,7 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
           name = unique_name(name, taken);
           taken.insert(name);
         }
-        used.insert(name);
+        used.find_or_enter(name, 0);
       }
     }
     all_distinct = used.size() == states.size() + next_states.size() + inputs.size() +

@@ -81,6 +81,8 @@ class name_view_table {
   }
 
   // Empties the table and gives its room back.
+  std::size_t size() const { return used_; }
+
   void release() {
     std::vector<entry>().swap(slots_);
     used_ = 0;
