@@ -275,7 +275,7 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
   // over (the lists go below), so the names are not held twice at once.
   for (auto* block : {&states, &next_states, &inputs, &outputs, &locals})
     for (auto& name : *block) {
-      if (all_distinct) wood->New_var_last(std::move(name));
+      if (all_distinct) wood->New_distinct_var_last(std::move(name));
       else wood->New_var_last(name);
     }
   if (m->nb_vars == 2 * S + I + O + L) {

@@ -146,7 +146,7 @@ class bddpp_manager {
   bdd_node** var_nodes;      // the variable's own node (positive literal), by id
   int* index_of_id;          // by id
   int* id_of_index;          // by index
-  bdd_name_table name_table;
+  bdd_name_table name_table;  // by name; see New_distinct_var_last
   bdd_node* one_node;        // the terminal
 
   bddpp_manager();
@@ -164,6 +164,12 @@ class bddpp_manager {
   // The same, taking the name's string over when it declares a variable (a
   // name already declared is left as it was).
   bdd New_var_last(std::string&& name);
+  // Declares `name`, which the caller knows no variable of this manager
+  // bears, taking its string over. The name is entered in `name_table` only
+  // when a lookup by name first needs it: a manager whose names are never
+  // looked up (a composite machine's) never builds the table. Given a name
+  // already declared, it would make a second variable of that name.
+  bdd New_distinct_var_last(std::string&& name);
   bdd Bdd_one();
   bdd Bdd_zero();
   bdd Bdd_var_by_id(long id);
@@ -333,6 +339,14 @@ class bddpp_manager {
   bdd_node* allocate_node_storage();
   // Declares `name` last; its string is moved from `taken` when given.
   bdd_node* declare_var_last(const std::string& name, std::string* taken);
+  // Makes a variable of the next id for a name already settled in names[].
+  bdd_node* make_var_node();
+  // name_table holds the names of variables [0, named_vars_); the others
+  // were declared distinct and are entered by index_names() when a lookup
+  // by name first comes. Reserve_vars' count is kept for that moment too.
+  int named_vars_ = 0;
+  std::size_t pending_name_reserve_ = 0;
+  void index_names();
 
   // Unique table: open addressing on the node's full identity.
   bdd_table<std::uintptr_t> unique_slots_;  // tagged node addresses; 0 is empty

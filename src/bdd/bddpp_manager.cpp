@@ -436,7 +436,18 @@ void bddpp_manager::grow_variable_arrays(int new_capacity) {
 void bddpp_manager::Reserve_vars(long count) {
   if (count > capacity && count <= std::numeric_limits<int>::max())
     grow_variable_arrays(static_cast<int>(count));
-  if (count > 0) name_table.reserve(static_cast<std::size_t>(count));
+  // The name table takes its size when it is next used, which a manager
+  // whose variables are all declared distinct may never do.
+  if (count > 0) pending_name_reserve_ = std::max(pending_name_reserve_, static_cast<std::size_t>(count));
+}
+
+void bddpp_manager::index_names() {
+  if (pending_name_reserve_ > 0) {
+    name_table.reserve(std::max(pending_name_reserve_, static_cast<std::size_t>(nb_vars)));
+    pending_name_reserve_ = 0;
+  }
+  for (; named_vars_ < nb_vars; ++named_vars_)
+    name_table.find_or_enter(names[named_vars_], named_vars_, names);
 }
 
 bdd_node* bddpp_manager::New_node_var_last(const std::string& name) {
@@ -447,11 +458,23 @@ bdd_node* bddpp_manager::declare_var_last(const std::string& name, std::string* 
   // The arrays grow before the name is looked up, as they always have: a
   // known name given to a full manager still doubles its capacity.
   if (nb_vars == capacity) grow_variable_arrays(capacity * 2);
+  index_names();
   int known = name_table.find_or_enter(name, nb_vars, names);
   if (known >= 0) return var_nodes[known];
-  int n = nb_vars;
-  if (taken) names[n] = std::move(*taken);
-  else names[n] = name;
+  ++named_vars_;
+  if (taken) names[nb_vars] = std::move(*taken);
+  else names[nb_vars] = name;
+  return make_var_node();
+}
+
+bdd bddpp_manager::New_distinct_var_last(std::string&& name) {
+  if (nb_vars == capacity) grow_variable_arrays(capacity * 2);
+  names[nb_vars] = std::move(name);
+  return bdd(this, 1, make_var_node());
+}
+
+bdd_node* bddpp_manager::make_var_node() {
+  const int n = nb_vars;
   // The variable's own node does not count its references to the terminal.
   // It stays out of the unique table: Find_or_create_bdd_node answers its
   // identity (both children the terminal, else link -1) from var_nodes
@@ -498,12 +521,14 @@ bdd bddpp_manager::Bdd_var_by_index(long index) {
 }
 
 bdd bddpp_manager::Bdd_var_by_name(const std::string& name) {
+  index_names();
   int known = name_table.find(name, names);
   if (known < 0) return Bdd_zero();
   return Bdd_var_by_id(known);
 }
 
 long bddpp_manager::Index_var_by_name(const std::string& name) {
+  index_names();
   int known = name_table.find(name, names);
   if (known < 0) return -1;
   return index_of_id[known];

@@ -63,6 +63,13 @@ bdd Bddexpressionwood::New_var_last(std::string&& name) {
   return v;
 }
 
+bdd Bddexpressionwood::New_distinct_var_last(std::string&& name) {
+  if (!manager) return bdd();
+  bdd v = manager->New_distinct_var_last(std::move(name));
+  update_bdd_vars();
+  return v;
+}
+
 void Bddexpressionwood::Reserve_vars(long count) {
   if (!manager) return;
   manager->Reserve_vars(count);

@@ -109,6 +109,8 @@ class Bddexpressionwood {
   bdd New_var_last(const std::string& name);
   // The same, taking the name's string over when it declares a variable.
   bdd New_var_last(std::string&& name);
+  // A name no variable bears yet (see bddpp_manager::New_distinct_var_last).
+  bdd New_distinct_var_last(std::string&& name);
   // Extends the tables to every variable the manager has.
   void update_bdd_vars();
   // Enters `e` at the index of its variable, displacing (not releasing) any

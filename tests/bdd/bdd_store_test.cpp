@@ -106,6 +106,31 @@ TEST(BddStore, DeclaringFromAMovedStringTakesItOnlyForANewVariable) {
   EXPECT_EQ(0, m.Index_var_by_name("a_name_longer_than_any_short_string_buffer"));
 }
 
+// Names declared distinct are found by name once a lookup comes, mixed
+// with names declared the ordinary way before and after them, past a
+// reservation and past a growth of the variable arrays.
+TEST(BddStore, DistinctNamesAreFoundByNameWhenALookupComes) {
+  bddpp_manager m;
+  m.Reserve_vars(20);
+  m.New_var_last("first");
+  for (int i = 0; i < 40; ++i) {
+    bdd v = m.New_distinct_var_last("d" + std::to_string(i));
+    EXPECT_EQ(m.Bdd_if_index(v), i + 1);
+  }
+  EXPECT_EQ(m.nb_vars, 41);
+  EXPECT_EQ(m.Index_var_by_name("d0"), 1);
+  EXPECT_EQ(m.Index_var_by_name("d39"), 40);
+  EXPECT_EQ(m.Index_var_by_name("first"), 0);
+  EXPECT_EQ(m.Index_var_by_name("d40"), -1);
+  // A known name declared again is the variable it names; more distinct
+  // names after a lookup are found as well.
+  EXPECT_EQ(m.New_var_last("d7"), m.Bdd_var_by_index(8));
+  m.New_distinct_var_last("late");
+  EXPECT_EQ(m.New_var_last("late"), m.Bdd_var_by_index(41));
+  EXPECT_EQ(m.Bdd_var_by_name("late"), m.Bdd_var_by_index(41));
+  EXPECT_EQ(m.nb_vars, 42);
+}
+
 TEST(BddStore, LookupsOutOfRangeReportAndAnswerNeutralValues) {
   bddpp_manager m;
   make_vars(m, 2);
