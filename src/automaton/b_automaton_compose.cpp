@@ -110,7 +110,13 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
                        p->nb_local,
                    0);
   }
-  auto prefixed = [&](int j, const std::string& name) { return prefixes[j] + "_" + name; };
+  // "prefix_name", built in one allocation (there is one per signal).
+  auto prefixed = [&](int j, const std::string& name) {
+    std::string text;
+    text.reserve(prefixes[j].size() + 1 + name.size());
+    text.append(prefixes[j]).append(1, '_').append(name);
+    return text;
+  };
 
   // Which inputs and outputs the connectors use.
   std::vector<std::vector<char>> wired_in(n), wired_out(n);
