@@ -2,6 +2,7 @@
 // five groups the declarations are built from.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <ostream>
 #include <string_view>
@@ -106,9 +107,40 @@ struct name_info {
   static constexpr std::uint32_t no_cover_number = ~std::uint32_t(0);
 };
 
-std::vector<std::string> sorted_strings(std::vector<std::string_view>& names) {
-  std::sort(names.begin(), names.end());
-  return std::vector<std::string>(names.begin(), names.end());
+// Bytes [from, from + 8) of `name` as a big-endian integer, zeros past its
+// end: integers compare as the bytes do, unsigned, as std::string does.
+std::uint64_t prefix_key(std::string_view name, std::size_t from) {
+  unsigned char bytes[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  if (name.size() > from) std::memcpy(bytes, name.data() + from, std::min<std::size_t>(8, name.size() - from));
+  std::uint64_t key = 0;
+  for (unsigned char b : bytes) key = (key << 8) | b;
+  return key;
+}
+
+// The names in std::string order. Each carries its first 16 bytes as two
+// integers: where those differ they order the names as a byte comparison
+// would (a missing byte reads as zero, below any byte a longer name has
+// there, and a zero byte there ties and goes on to the whole names). Most
+// comparisons are then two integer comparisons in the sorted array, rather
+// than a call comparing the texts where they lie in the file: sorting the
+// 200,000 locals of a large circuit was most of the preparser's time.
+std::vector<std::string> sorted_strings(const std::vector<std::string_view>& names) {
+  struct keyed {
+    std::uint64_t head, next;
+    std::string_view name;
+  };
+  std::vector<keyed> order;
+  order.reserve(names.size());
+  for (std::string_view name : names) order.push_back({prefix_key(name, 0), prefix_key(name, 8), name});
+  std::sort(order.begin(), order.end(), [](const keyed& a, const keyed& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (a.next != b.next) return a.next < b.next;
+    return a.name < b.name;
+  });
+  std::vector<std::string> sorted;
+  sorted.reserve(order.size());
+  for (const keyed& k : order) sorted.emplace_back(k.name);
+  return sorted;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The preparser's word scan: which names land in which group.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -54,6 +55,26 @@ TEST(blif_preparser, locals_and_latch_names) {
   EXPECT_EQ(join(c.groups.states), "s r r2");
   EXPECT_EQ(join(c.groups.next_states), "n s2 n");
   EXPECT_EQ(join(c.groups.latch_inputs), "n s2");
+}
+
+// Names that share 8 or 16 bytes, end there, differ only in length or in a
+// byte above 127, or hold a zero byte: the groups come out in the order of
+// std::string comparison all the same.
+TEST(blif_preparser, groups_are_in_byte_order) {
+  std::vector<std::string> names = {
+      "new_n214000_", "new_n21400_", "new_n214", "new_n2140", "new_n21",
+      "new_n214000_a", "new_n214000_\xe9", "new_n214000_z", "sixteen_bytes_ab",
+      "sixteen_bytes_a", "sixteen_bytes_abc", "sixteen_bytes_ab\xff", "a",
+      "a\x01", "b", "\xc3\xa9t\xc3\xa9", "Z", "zz", "new_n214000_ab",
+      std::string("nul\0x", 5), std::string("nul\0", 4), "nul", "nul\x01"};
+  std::string text = ".model m\n.inputs";
+  for (const auto& name : names) text += " " + name;
+  text += "\n.end\n";
+  collected c = collect(text);
+  ASSERT_TRUE(c.ok);
+  std::vector<std::string> expected = names;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(c.groups.inputs, expected);
 }
 
 struct word_case {
