@@ -110,9 +110,15 @@ b_autom_dec::b_autom_dec(sorted_names, std::vector<std::string>&& states,
   }
   for (auto& [e, name] : renamed) *slot[e] = std::move(name);
 
+  // The entries' names are distinct now (a kept entry bears its signal's
+  // BLIF name, every other one a name that is neither a BLIF name nor given
+  // twice), so the manager takes the strings over and enters them in its
+  // name table only if a lookup by name ever comes: the covers find their
+  // signals through the lookup above. Until the keys are pointed at the
+  // manager's strings below, nothing is looked up by name.
   wood = new Bddexpressionwood(new bddpp_manager());
   wood->Reserve_vars(static_cast<long>(N));
-  for (std::size_t e = 0; e < N; ++e) wood->New_var_last(*slot[e]);
+  for (std::size_t e = 0; e < N; ++e) wood->New_distinct_var_last(std::move(*slot[e]));
 
   // Every entry of a signal other than its driver copies the driver: the
   // input, else the latch (first state entry), else the entry the cover
@@ -132,10 +138,10 @@ b_autom_dec::b_autom_dec(sorted_names, std::vector<std::string>&& states,
     new Bddexpression(wood, var, source, 0, 0);
   }
 
-  // The renaming made every entry's name distinct, so each is a variable of
-  // its own, declared in entry order: the name arrays become the manager's
-  // names (which never move), and the lookup keys are pointed at them.
-  if (m->nb_vars == static_cast<int>(N) && N > 0) {
+  // Each entry is a variable of its own, declared in entry order: the name
+  // arrays (whose strings the manager took) become the manager's names,
+  // which never move, and the lookup keys are pointed at them.
+  if (N > 0) {
     signals_.for_each([&](name_view_table<signal_entries>::entry& s) {
       s.text = m->names[s.value.variable].data();
     });
