@@ -232,7 +232,21 @@ void bddpp_manager::unique_grow() {
   bdd_table<std::uintptr_t> old(unique_slots_.size() * 2);
   old.swap(unique_slots_);
   std::size_t mask = unique_slots_.size() - 1;
-  for (std::uintptr_t slot : old) {
+  // Rehashing reads every node and then its new slot, both in random order:
+  // each would wait for memory, so the nodes 16 slots ahead are fetched
+  // early, and the new slots of those 8 ahead (whose nodes have arrived).
+  constexpr std::size_t node_ahead = 16, slot_ahead = 8;
+  const std::size_t count = old.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k + node_ahead < count && old[k + node_ahead])
+      __builtin_prefetch(slot_node(old[k + node_ahead]));
+    if (k + slot_ahead < count && old[k + slot_ahead]) {
+      const bdd_node* m = slot_node(old[k + slot_ahead]);
+      __builtin_prefetch(
+          &unique_slots_[identity_hash(m->var_id, m->else_link, m->then_node, m->else_node) & mask],
+          1);
+    }
+    const std::uintptr_t slot = old[k];
     if (!slot) continue;
     bdd_node* n = slot_node(slot);
     std::size_t hash = identity_hash(n->var_id, n->else_link, n->then_node, n->else_node);
