@@ -651,9 +651,11 @@ void bddpp_manager::end_walk() {
 }
 
 bool bddpp_manager::in_store(const bdd_node* n) const {
+  // Compared as addresses: the node may belong to no block of this manager.
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(n);
   for (const node_block& b : blocks_) {
-    const bdd_node* first = b.memory.data();
-    if (n >= first && n < first + b.capacity) return true;
+    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(b.memory.data());
+    if (at >= first && at < first + b.capacity * sizeof(bdd_node)) return true;
   }
   return false;
 }
