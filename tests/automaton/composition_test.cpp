@@ -407,6 +407,24 @@ TEST(Isomorphe, MemoisedTranslationNumbersNodesLikeThePlainRecursion) {
     EXPECT_EQ(plain.next_node_id, memoised.next_node_id);
     ASSERT_EQ(expected.link_type(), got.link_type());
     EXPECT_EQ(expected.node()->node_id, got.node()->node_id);
+    // The intermediate products bear the same ids too: asking both targets
+    // for them again, in one order, finds them (or makes them) alike.
+    std::function<void(const bdd&, const bdd&)> same_products = [&](const bdd& g,
+                                                                   const bdd& h) {
+      if (memoised.Bdd_is_tautology(g, 0) || memoised.Bdd_is_tautology(g, 1)) return;
+      ASSERT_EQ(memoised.Bdd_if_index(g), plain.Bdd_if_index(h));
+      const bdd gx = memoised.Bdd_if(g), hx = plain.Bdd_if(h);
+      const bdd g_low = memoised.Bdd_and(memoised.Bdd_not(gx), memoised.Bdd_else(g));
+      const bdd h_low = plain.Bdd_and(plain.Bdd_not(hx), plain.Bdd_else(h));
+      const bdd g_high = memoised.Bdd_and(gx, memoised.Bdd_then(g));
+      const bdd h_high = plain.Bdd_and(hx, plain.Bdd_then(h));
+      EXPECT_EQ(g_low.node()->node_id, h_low.node()->node_id);
+      EXPECT_EQ(g_high.node()->node_id, h_high.node()->node_id);
+      same_products(memoised.Bdd_then(g), plain.Bdd_then(h));
+      same_products(memoised.Bdd_else(g), plain.Bdd_else(h));
+    };
+    same_products(got, expected);
+    EXPECT_EQ(plain.next_node_id, memoised.next_node_id);
     EXPECT_EQ(bdd(), a->bdd_isomorphe(&memoised, bdd(), map.data()));
     delete a;
   }
