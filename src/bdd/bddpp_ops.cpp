@@ -130,6 +130,30 @@ bdd_node* bddpp_manager::and_rec(int a, bdd_node* x, int b, bdd_node* y, int& li
     link = a == b ? a : -1;
     return a == b ? x : one_node;
   }
+  // A literal above the other operand (a product grown by one literal, a
+  // translated node): the result is one node on that literal's variable over
+  // the other operand, as the recursion below would make it after one split
+  // (the side of the literal's link keeps the other operand, the other side
+  // is zero). Asked for directly, it costs no cache lookup, which would cost
+  // as much as the node request.
+  const int ix = index_of_id[x->var_id];
+  const int iy = index_of_id[y->var_id];
+  if (ix != iy) {
+    const bool x_above = ix < iy;
+    bdd_node* lit = x_above ? x : y;
+    if (lit->then_node == one_node && lit->else_node == one_node) {
+      bdd_node* other = x_above ? y : x;
+      const int lit_link = x_above ? a : b, other_link = x_above ? b : a;
+      int rl = 1;
+      bdd_node* r = lit_link == 1
+                        ? Find_or_create_bdd_node(x_above ? ix : iy, other_link, -1, other,
+                                                  one_node, rl)
+                        : Find_or_create_bdd_node(x_above ? ix : iy, -1, other_link, one_node,
+                                                  other, rl);
+      link = rl;
+      return r;
+    }
+  }
   // The recursion is symmetric in its operands, so one cache entry serves both orders.
   std::uintptr_t ka = edge_key(a, x), kb = edge_key(b, y);
   if (ka > kb) std::swap(ka, kb);
@@ -139,8 +163,6 @@ bdd_node* bddpp_manager::and_rec(int a, bdd_node* x, int b, bdd_node* y, int& li
     return edge_node(hit);
   }
 
-  int ix = index_of_id[x->var_id];
-  int iy = index_of_id[y->var_id];
   int tl = 1, el = 1, split;
   bdd_node *t, *e;
   if (ix < iy) {
