@@ -216,20 +216,22 @@ TEST(BddProperty, CacheGrowsOnlyWhenItsResultsAreAskedForAgain) {
   bddpp_manager cached, plain;
   plain.Set_computed_tables(false);
   const std::size_t first_size = cached.Operation_cache_entries();
-  // A ladder of fresh conjunctions, built from the bottom: thousands of
-  // nodes, no result asked for twice.
+  // A ladder of fresh conjunctions of two-literal clauses, built from the
+  // bottom: thousands of nodes and cache lookups, no result asked for twice.
+  // (A lone literal over a function below it never reaches the cache.)
   const int n = 3000;
   const std::vector<bdd> vc = declare_vars(cached, n), vp = declare_vars(plain, n);
   bdd fc = cached.Bdd_one(), fp = plain.Bdd_one();
   for (int i = n - 1; i > 0; --i) {
-    fc = cached.Bdd_and(vc[i], fc);
-    fp = plain.Bdd_and(vp[i], fp);
+    fc = cached.Bdd_and(cached.Bdd_or(vc[i - 1], vc[i]), fc);
+    fp = plain.Bdd_and(plain.Bdd_or(vp[i - 1], vp[i]), fp);
   }
   EXPECT_EQ(cached.Operation_cache_entries(), first_size);
   // One operation asked again and again: the cache now pays.
+  const bdd gc = cached.Bdd_or(vc[0], vc[2]), gp = plain.Bdd_or(vp[0], vp[2]);
   for (int round = 0; round < 3000; ++round) {
-    bdd a = cached.Bdd_and(vc[0], fc);
-    bdd b = plain.Bdd_and(vp[0], fp);
+    bdd a = cached.Bdd_and(gc, fc);
+    bdd b = plain.Bdd_and(gp, fp);
     ASSERT_EQ(a.node()->node_id, b.node()->node_id) << "round " << round;
   }
   EXPECT_GT(cached.Operation_cache_entries(), first_size);
