@@ -13,54 +13,6 @@
 
 namespace {
 
-// The conjunction of the target's operations (bddpp_manager::Bdd_and) step
-// for step, without its operation cache: the same terminal cases, the same
-// split and order of recursion, the same node requests. A translation asks
-// for three operations on every node it builds, each about one variable
-// over two functions below it; they end after one split, where the cache
-// only costs its hashing and stores. A cache lookup never changes a result,
-// so leaving it out changes neither the nodes made nor their order.
-bdd_node* and_uncached(bddpp_manager* m, int a, bdd_node* x, int b, bdd_node* y, int& link) {
-  bdd_node* const one = m->one_node;
-  if (x == one) {
-    link = a == 1 ? b : -1;
-    return a == 1 ? y : one;
-  }
-  if (y == one) {
-    link = b == 1 ? a : -1;
-    return b == 1 ? x : one;
-  }
-  if (x == y) {
-    link = a == b ? a : -1;
-    return a == b ? x : one;
-  }
-  const int ix = m->index_of_id[x->var_id];
-  const int iy = m->index_of_id[y->var_id];
-  int tl = 1, el = 1, split;
-  bdd_node *t, *e;
-  if (ix < iy) {
-    split = ix;
-    t = and_uncached(m, a, x->then_node, b, y, tl);
-    e = and_uncached(m, a * x->else_link, x->else_node, b, y, el);
-  } else if (ix == iy) {
-    split = ix;
-    t = and_uncached(m, a, x->then_node, b, y->then_node, tl);
-    e = and_uncached(m, a * x->else_link, x->else_node, b * y->else_link, y->else_node, el);
-  } else {
-    split = iy;
-    t = and_uncached(m, b, y->then_node, a, x, tl);
-    e = and_uncached(m, b * y->else_link, y->else_node, a, x, el);
-  }
-  if (t == e && tl == el) {
-    link = tl;
-    return t;
-  }
-  int rl = 1;
-  bdd_node* r = m->Find_or_create_bdd_node(split, tl, el, t, e, rl);
-  link = rl;
-  return r;
-}
-
 // Works on signed edges rather than handles: a translation visits every
 // node of the part, and handles would count references at each step.
 // Returns the target edge as (node, link); the node is null only when an
@@ -96,10 +48,10 @@ bdd_node* isomorphe_rec(bddpp_manager* source, bddpp_manager* target, int link, 
       // NOT x AND e, x AND t, and their disjunction (the conjunction of
       // their negations, negated), as Bdd_and and Bdd_or compute them. With
       // x above both children every recursion ends after one split.
-      bdd_node* low = and_uncached(target, -1, x, e_link, e, low_link);
-      bdd_node* high = and_uncached(target, 1, x, t_link, t, high_link);
+      bdd_node* low = target->Bdd_and_uncached(-1, x, e_link, e, low_link);
+      bdd_node* high = target->Bdd_and_uncached(1, x, t_link, t, high_link);
       int negated = 1;
-      result = and_uncached(target, -low_link, low, -high_link, high, negated);
+      result = target->Bdd_and_uncached(-low_link, low, -high_link, high, negated);
       result_link = -negated;
     } else {
       bdd_node* low = target->Bdd_and(-1, x, e_link, e, low_link);

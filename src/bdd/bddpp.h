@@ -219,6 +219,11 @@ class bddpp_manager {
   bdd Bdd_not(const bdd& f);
   bdd_node* Bdd_and(int a, bdd_node* x, int b, bdd_node* y, int& link);
   bdd Bdd_and(const bdd& f, const bdd& g);
+  // The same conjunction, step for step, without the operation cache: for
+  // operands whose recursion ends at once (a variable over functions below
+  // it), where looking a result up costs as much as making it. The cache
+  // never changes a result, so neither the nodes made nor their order differ.
+  bdd_node* Bdd_and_uncached(int a, bdd_node* x, int b, bdd_node* y, int& link);
   bdd_node* Bdd_or(int a, bdd_node* x, int b, bdd_node* y, int& link);
   bdd Bdd_or(const bdd& f, const bdd& g);
   bdd Bdd_ite(const bdd& f, const bdd& g, const bdd& h);
@@ -406,7 +411,8 @@ class bddpp_manager {
   std::vector<std::unique_ptr<std::string[]>> retired_names_;  // see `names`
   int index_of_node(const bdd_node* n) const;
   bool is_own_variable_node_for_listing(const bdd_node* n) const;
-  bdd_node* and_rec(int a, bdd_node* x, int b, bdd_node* y, int& link, bool is_or);
+  // `cached`: whether results are looked up in and stored into the cache.
+  bdd_node* and_rec(int a, bdd_node* x, int b, bdd_node* y, int& link, bool is_or, bool cached);
   void report_bad_index(const char* op, int a, bdd_node* x, int b, bdd_node* y, int rl,
                         bdd_node* r);
   bdd compose_rec(const bdd& f, int x_index, const bdd& g);

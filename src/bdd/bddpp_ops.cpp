@@ -109,7 +109,8 @@ void bddpp_manager::report_bad_index(const char* op, int a, bdd_node* x, int b, 
   fatal_exit(1);
 }
 
-bdd_node* bddpp_manager::and_rec(int a, bdd_node* x, int b, bdd_node* y, int& link, bool is_or) {
+bdd_node* bddpp_manager::and_rec(int a, bdd_node* x, int b, bdd_node* y, int& link, bool is_or,
+                                 bool cached) {
   if (x == one_node) {
     if (a == 1) {
       link = b;
@@ -158,7 +159,7 @@ bdd_node* bddpp_manager::and_rec(int a, bdd_node* x, int b, bdd_node* y, int& li
   std::uintptr_t ka = edge_key(a, x), kb = edge_key(b, y);
   if (ka > kb) std::swap(ka, kb);
   std::uintptr_t hit;
-  if (cache_find(op_and, ka, kb, op_and, hit)) {
+  if (cached && cache_find(op_and, ka, kb, op_and, hit)) {
     link = edge_link(hit);
     return edge_node(hit);
   }
@@ -167,16 +168,17 @@ bdd_node* bddpp_manager::and_rec(int a, bdd_node* x, int b, bdd_node* y, int& li
   bdd_node *t, *e;
   if (ix < iy) {
     split = ix;
-    t = and_rec(a, x->then_node, b, y, tl, is_or);
-    e = and_rec(a * x->else_link, x->else_node, b, y, el, is_or);
+    t = and_rec(a, x->then_node, b, y, tl, is_or, cached);
+    e = and_rec(a * x->else_link, x->else_node, b, y, el, is_or, cached);
   } else if (ix == iy) {
     split = ix;
-    t = and_rec(a, x->then_node, b, y->then_node, tl, is_or);
-    e = and_rec(a * x->else_link, x->else_node, b * y->else_link, y->else_node, el, is_or);
+    t = and_rec(a, x->then_node, b, y->then_node, tl, is_or, cached);
+    e = and_rec(a * x->else_link, x->else_node, b * y->else_link, y->else_node, el, is_or,
+                cached);
   } else {
     split = iy;
-    t = and_rec(b, y->then_node, a, x, tl, is_or);
-    e = and_rec(b * y->else_link, y->else_node, a, x, el, is_or);
+    t = and_rec(b, y->then_node, a, x, tl, is_or, cached);
+    e = and_rec(b * y->else_link, y->else_node, a, x, el, is_or, cached);
   }
   bdd_node* r;
   int rl;
@@ -193,20 +195,30 @@ bdd_node* bddpp_manager::and_rec(int a, bdd_node* x, int b, bdd_node* y, int& li
     else
       report_bad_index("Bdd_and", a, x, b, y, rl, r);
   }
-  if (r) cache_store(op_and, ka, kb, op_and, edge_key(rl, r));
+  if (r && cached) cache_store(op_and, ka, kb, op_and, edge_key(rl, r));
   link = rl;
   return r;
 }
 
+namespace {
+void require_and_operands(const bdd_node* x, const bdd_node* y) {
+  if (x && y) return;
+  std::cerr << "ERROR: call bddpp_manager::Bdd_and() with null reference\n"
+            << "Bdd_and(" << static_cast<const void*>(x) << "," << static_cast<const void*>(y)
+            << ")" << std::endl;
+  fatal_exit(1);
+}
+}  // namespace
+
 bdd_node* bddpp_manager::Bdd_and(int a, bdd_node* x, int b, bdd_node* y, int& link) {
-  if (!x || !y) {
-    std::cerr << "ERROR: call bddpp_manager::Bdd_and() with null reference\n"
-              << "Bdd_and(" << static_cast<const void*>(x) << "," << static_cast<const void*>(y)
-              << ")" << std::endl;
-    fatal_exit(1);
-  }
+  require_and_operands(x, y);
   cache_fit();
-  return and_rec(a, x, b, y, link, false);
+  return and_rec(a, x, b, y, link, false, true);
+}
+
+bdd_node* bddpp_manager::Bdd_and_uncached(int a, bdd_node* x, int b, bdd_node* y, int& link) {
+  require_and_operands(x, y);
+  return and_rec(a, x, b, y, link, false, false);
 }
 
 bdd bddpp_manager::Bdd_and(const bdd& f, const bdd& g) {
@@ -222,7 +234,7 @@ bdd_node* bddpp_manager::Bdd_or(int a, bdd_node* x, int b, bdd_node* y, int& lin
   }
   cache_fit();
   int l = 1;
-  bdd_node* n = and_rec(-a, x, -b, y, l, true);
+  bdd_node* n = and_rec(-a, x, -b, y, l, true, true);
   link = -l;
   return n;
 }
