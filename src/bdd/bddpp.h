@@ -398,6 +398,13 @@ class bddpp_manager {
   // Walks over a diagram set `visited` on the nodes they reach and list
   // them here, then clear the flags in one pass (`end_walk`).
   std::vector<bdd_node*> walk_seen_;
+  // True the first time a walk reaches `n`, which it then flags and lists.
+  bool first_visit(bdd_node* n) {
+    if (n->visited) return false;
+    n->visited = 1;
+    walk_seen_.push_back(n);
+    return true;
+  }
   void end_walk();
   // The numbers the numbering walk gave (Bdd_incremental_id); a node not in
   // the map has number 0. Only error reports number nodes, so the number is

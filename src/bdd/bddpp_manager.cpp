@@ -668,9 +668,7 @@ void bddpp_manager::Bdd_clear_marks(bdd_node* node) {
   while (!todo.empty()) {
     bdd_node* n = todo.back();
     todo.pop_back();
-    if (n->visited) continue;
-    n->visited = 1;
-    walk_seen_.push_back(n);
+    if (!first_visit(n)) continue;
     n->mark = 0;
     if (n->var_id >= 0 && n->var_id < nb_vars && n->owned) {
       int index = index_of_id[n->var_id];

@@ -52,9 +52,7 @@ void bddpp_manager::collect_support(bdd_node* f, std::vector<int>& ids) {
   while (!todo.empty()) {
     bdd_node* n = todo.back();
     todo.pop_back();
-    if (n->visited || n->var_id < 0) continue;
-    n->visited = 1;
-    walk_seen_.push_back(n);
+    if (n->var_id < 0 || !first_visit(n)) continue;
     ids.push_back(n->var_id);
     todo.push_back(n->else_node);
     todo.push_back(n->then_node);
@@ -82,9 +80,7 @@ int bddpp_manager::Bdd_node_depends_on(bdd_node* f, bdd_node* v) {
   while (!todo.empty()) {
     bdd_node* n = todo.back();
     todo.pop_back();
-    if (n->visited || n->var_id < 0) continue;
-    n->visited = 1;
-    walk_seen_.push_back(n);
+    if (n->var_id < 0 || !first_visit(n)) continue;
     int index = index_of_id[n->var_id];
     if (index == target) {
       found = 1;
