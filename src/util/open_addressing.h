@@ -80,9 +80,10 @@ class name_view_table {
     return {&e, true};
   }
 
-  // Empties the table and gives its room back.
+  // Entries held.
   std::size_t size() const { return used_; }
 
+  // Empties the table and gives its room back.
   void release() {
     std::vector<entry>().swap(slots_);
     used_ = 0;
