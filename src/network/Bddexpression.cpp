@@ -56,13 +56,6 @@ bdd Bddexpressionwood::New_var_last(const std::string& name) {
   return v;
 }
 
-bdd Bddexpressionwood::New_var_last(std::string&& name) {
-  if (!manager) return bdd();
-  bdd v = manager->New_var_last(std::move(name));
-  update_bdd_vars();
-  return v;
-}
-
 bdd Bddexpressionwood::New_distinct_var_last(std::string&& name) {
   if (!manager) return bdd();
   bdd v = manager->New_distinct_var_last(std::move(name));

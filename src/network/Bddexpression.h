@@ -107,8 +107,6 @@ class Bddexpressionwood {
   // Declares a variable at the end of the manager's order and extends the
   // tables; returns its positive literal.
   bdd New_var_last(const std::string& name);
-  // The same, taking the name's string over when it declares a variable.
-  bdd New_var_last(std::string&& name);
   // A name no variable bears yet (see bddpp_manager::New_distinct_var_last).
   bdd New_distinct_var_last(std::string&& name);
   // Extends the tables to every variable the manager has.
