@@ -299,7 +299,7 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
       if (all_distinct) wood->New_distinct_var_last(std::move(name));
       else wood->New_var_last(name);
     }
-  if (m->nb_vars == 2 * S + I + O + L) {
+  if (all_distinct) {
     // Every name became a variable of its own, in the order of the blocks:
     // the machine's arrays are the manager's names, which never move.
     names_in_manager_ = true;
