@@ -452,7 +452,8 @@ void bddpp_manager::Reserve_vars(long count) {
     grow_variable_arrays(static_cast<int>(count));
   // The name table takes its size when it is next used, which a manager
   // whose variables are all declared distinct may never do.
-  if (count > 0) pending_name_reserve_ = std::max(pending_name_reserve_, static_cast<std::size_t>(count));
+  if (count > 0)
+    pending_name_reserve_ = std::max(pending_name_reserve_, static_cast<std::size_t>(count));
 }
 
 void bddpp_manager::index_names() {

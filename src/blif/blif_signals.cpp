@@ -111,7 +111,8 @@ struct name_info {
 // end: integers compare as the bytes do, unsigned, as std::string does.
 std::uint64_t prefix_key(std::string_view name, std::size_t from) {
   unsigned char bytes[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  if (name.size() > from) std::memcpy(bytes, name.data() + from, std::min<std::size_t>(8, name.size() - from));
+  if (name.size() > from)
+    std::memcpy(bytes, name.data() + from, std::min<std::size_t>(8, name.size() - from));
   std::uint64_t key = 0;
   for (unsigned char b : bytes) key = (key << 8) | b;
   return key;
@@ -131,7 +132,8 @@ std::vector<std::string> sorted_strings(const std::vector<std::string_view>& nam
   };
   std::vector<keyed> order;
   order.reserve(names.size());
-  for (std::string_view name : names) order.push_back({prefix_key(name, 0), prefix_key(name, 8), name});
+  for (std::string_view name : names)
+    order.push_back({prefix_key(name, 0), prefix_key(name, 8), name});
   std::sort(order.begin(), order.end(), [](const keyed& a, const keyed& b) {
     if (a.head != b.head) return a.head < b.head;
     if (a.next != b.next) return a.next < b.next;
