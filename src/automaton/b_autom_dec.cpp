@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "b_automaton.h"
+#include "diagnostics.h"
 #include "name_arrays.h"
 #include "fatal.h"
 
@@ -42,7 +43,7 @@ b_autom_dec::b_autom_dec(sorted_names, std::vector<std::string>&& states,
                          std::vector<std::string>&& outputs,
                          std::vector<std::string>&& locals) {
   if (states.size() != next_states.size()) {
-    std::cerr << "Parameters error in b_autom_dec::b_autom_dec(sets)" << std::endl;
+    diagnostics() << "Parameters error in b_autom_dec::b_autom_dec(sets)" << std::endl;
     fatal_exit(1);
   }
   nb_state = static_cast<int>(states.size());

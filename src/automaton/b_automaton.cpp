@@ -1,6 +1,7 @@
 // The automaton built from declarations, its accessors and the BLIF writer.
 #include "b_automaton.h"
 #include "bdd_edges.h"
+#include "diagnostics.h"
 #include "name_arrays.h"
 #include "open_addressing.h"
 
@@ -124,7 +125,7 @@ namespace {
 
 std::string name_at(const std::string* names, int count, int i, const char* accessor) {
   if (i < 0 || i >= count || !names) {
-    std::cerr << "dans b_automaton::" << accessor << "() : indice hors limite !" << std::endl;
+    diagnostics() << "dans b_automaton::" << accessor << "() : indice hors limite !" << std::endl;
     return "?";
   }
   return names[i];
@@ -154,9 +155,9 @@ std::string b_automaton::nom_local(int i) const {
 
 int b_automaton::valeur_initiale_state_var(int i) const {
   if (i < 0 || i >= nb_state || !initial_values) {
-    std::cerr << "Warning: call of b_automaton::valeur_initiale_state_var() with an id out of "
-                 "range ..."
-              << std::endl;
+    diagnostics() << "Warning: call of b_automaton::valeur_initiale_state_var() with an id out of "
+                     "range ..."
+                  << std::endl;
     return 2;
   }
   return initial_values[i];

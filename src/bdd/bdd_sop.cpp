@@ -7,6 +7,7 @@
 // in the same order. Where a cheaper query gives the same answer without
 // creating a node (reading a cube's support instead of filling an array of
 // every variable), it is used instead.
+#include "diagnostics.h"
 #include "fatal.h"
 #include "bddpp.h"
 #include "bdd_edges.h"
@@ -64,9 +65,9 @@ bdd first_path_cube(bddpp_manager& m, const bdd& d) {
 // ---------------------------------------------------------------------------
 void bddpp_manager::Bdd_sop(const bdd& f, std::list<bdd>& cover, int level) {
   if (f.manager_ref() != this) {
-    std::cerr << "ERROR in bddpp_manager::Bdd_sop():" << std::endl
-              << "   bdd : " << f
-              << ", is not allocated or associated with a bad BDD manager..." << std::endl;
+    diagnostics() << "ERROR in bddpp_manager::Bdd_sop():" << std::endl
+                  << "   bdd : " << f
+                  << ", is not allocated or associated with a bad BDD manager..." << std::endl;
     fatal_exit(1);
   }
   switch (level) {
@@ -318,7 +319,7 @@ void bddpp_manager::Bdd_sop_2plus(const bdd& f, std::list<bdd>& cover) {
 Tdd::Tdd(bddpp_manager* manager_in, bdd f)
     : manager(manager_in), label(), then_tdd(nullptr), else_tdd(nullptr), both_tdd(nullptr) {
   if (manager == nullptr) {
-    std::cerr << "in Tdd::Tdd() : error: bdd manager not yet created !" << std::endl;
+    diagnostics() << "in Tdd::Tdd() : error: bdd manager not yet created !" << std::endl;
     return;
   }
   if (manager->Bdd_is_tautology(f)) {

@@ -151,7 +151,7 @@ void bddpp_manager::Print_node_for_eval_BLIF(const std::string& name_prefix,
   constexpr std::size_t chunk = std::size_t(1) << 16;
   // Kept from call to call (a network calls once per equation), so that a
   // call allocates nothing once the buffer has its size.
-  static text_buffer out;
+  thread_local text_buffer out;
   out.clear();
 
   auto append_signal = [&](const bdd_node* node) {
@@ -179,7 +179,7 @@ void bddpp_manager::Print_node_for_eval_BLIF(const std::string& name_prefix,
     bdd_node* node;
     int stage;
   };
-  static std::vector<frame> stack;
+  thread_local std::vector<frame> stack;
   stack.clear();
 
   // Marks the node and writes it at once when it has no children to visit;

@@ -2,6 +2,7 @@
 // cofactors, classification, marks and numbering.
 #include "bddpp.h"
 
+#include "diagnostics.h"
 #include "fatal.h"
 #include "open_addressing.h"
 
@@ -74,7 +75,8 @@ bdd_node::bdd_node(bddpp_manager* manager, long long id, long var, int refs, int
       ref_count(refs) {
   if (id > max_node_id || id < 0) {
     // A truncated number would silently give two signals one name.
-    std::cerr << "INTERNAL ERROR: node number " << id << " out of the node's range" << std::endl;
+    diagnostics() << "INTERNAL ERROR: node number " << id << " out of the node's range"
+                  << std::endl;
     fatal_exit(1);
   }
   if (var_id >= 0 && manager) manager->Map_integrate(this);
@@ -159,8 +161,9 @@ bdd_node* bddpp_manager::allocate_node_storage() {
     std::uintptr_t end =
         reinterpret_cast<std::uintptr_t>(blocks_.back().memory.data()) + nodes * sizeof(bdd_node);
     if (end >> slot_tag_shift) {
-      std::cerr << "INTERNAL ERROR in bddpp_manager: node storage above the 48-bit address range"
-                << std::endl;
+      diagnostics()
+          << "INTERNAL ERROR in bddpp_manager: node storage above the 48-bit address range"
+          << std::endl;
       fatal_exit(1);
     }
   }
@@ -280,13 +283,13 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(long index, int then_link, int 
   int t = then_node == one_node ? -1 : index_of_node(then_node);
   int e = else_node == one_node ? -1 : index_of_node(else_node);
   if ((t >= 0 && index >= t) || (e >= 0 && index >= e)) {
-    std::cerr << "FATAL ERROR: Bad call of bddpp_manager::Find_or_create_bdd_node():\n"
-              << "  index " << index << " is not less than ";
+    diagnostics() << "FATAL ERROR: Bad call of bddpp_manager::Find_or_create_bdd_node():\n"
+                  << "  index " << index << " is not less than ";
     if (t >= 0 && index >= t)
-      std::cerr << " its then node index (" << t << ")";
+      diagnostics() << " its then node index (" << t << ")";
     else
-      std::cerr << " its else node index (" << e << ")";
-    std::cerr << std::endl;
+      diagnostics() << " its else node index (" << e << ")";
+    diagnostics() << std::endl;
     return nullptr;
   }
   int var = id_of_index[index];
@@ -362,8 +365,8 @@ bool bddpp_manager::Has_recorded_definition(long index) const {
 // silently rename signals, so that is an internal error.
 static void check_ledger_range(const bdd_comparison_ledger& ledger, long index) {
   if (index < 0 || index >= ledger.nb_vars()) {
-    std::cerr << "INTERNAL ERROR: deferred comparison of variable index " << index
-              << " declared after deferring started" << std::endl;
+    diagnostics() << "INTERNAL ERROR: deferred comparison of variable index " << index
+                  << " declared after deferring started" << std::endl;
     fatal_exit(1);
   }
 }
@@ -518,8 +521,8 @@ bdd bddpp_manager::Bdd_zero() { return bdd(this, -1, one_node); }
 
 bdd bddpp_manager::Bdd_var_by_id(long id) {
   if (id < 0 || id >= nb_vars) {
-    std::cerr << "calling bddpp_manager::Bdd_var_by_id() with id= " << id << " :out of range!"
-              << std::endl;
+    diagnostics() << "calling bddpp_manager::Bdd_var_by_id() with id= " << id << " :out of range!"
+                  << std::endl;
     return Bdd_zero();
   }
   return bdd(this, 1, var_nodes[id]);
@@ -528,8 +531,8 @@ bdd bddpp_manager::Bdd_var_by_id(long id) {
 bdd bddpp_manager::Bdd_var_by_index(long index) {
   if (index == -1) return Bdd_one();
   if (index < 0 || index >= nb_vars) {
-    std::cerr << "calling bddpp_manager::Bdd_var_by_index() with index= " << index
-              << " :out of range!" << std::endl;
+    diagnostics() << "calling bddpp_manager::Bdd_var_by_index() with index= " << index
+                  << " :out of range!" << std::endl;
     return bdd();
   }
   return bdd(this, 1, var_nodes[id_of_index[index]]);
@@ -551,8 +554,8 @@ long bddpp_manager::Index_var_by_name(const std::string& name) {
 
 long bddpp_manager::Bdd_if_id(const bdd& f) {
   if (f.manager_ptr != this || !f.node_ptr) {
-    std::cerr << "Error in bddpp_manager::Bdd_if_id(): bad Bdd manager or bdd not initialized!"
-              << std::endl;
+    diagnostics() << "Error in bddpp_manager::Bdd_if_id(): bad Bdd manager or bdd not initialized!"
+                  << std::endl;
     return -3;
   }
   return f.node_ptr->var_id;
@@ -560,8 +563,9 @@ long bddpp_manager::Bdd_if_id(const bdd& f) {
 
 long bddpp_manager::Bdd_if_index(const bdd& f) {
   if (f.manager_ptr != this || !f.node_ptr) {
-    std::cerr << "Error in bddpp_manager::Bdd_if_index(): bad Bdd manager or bdd not initialized!"
-              << std::endl;
+    diagnostics()
+        << "Error in bddpp_manager::Bdd_if_index(): bad Bdd manager or bdd not initialized!"
+        << std::endl;
     return -3;
   }
   if (f.node_ptr->var_id < 0) return -1;
@@ -574,9 +578,9 @@ std::string bddpp_manager::Name_var_by_bdd(const bdd& f) {
   long id = Bdd_if_id(f);
   if (id >= 0 && id < nb_vars) return names[id];
   if (f.node_ptr && f.node_ptr->var_id == -1) return f.link == 1 ? "1" : "0";
-  std::cerr << "error in bddpp_manager::Name_var_by_bdd()\n"
-            << "bdd defined by: " << f << ", is not correct ...\n"
-            << "(typebdd = " << id << ")" << std::endl;
+  diagnostics() << "error in bddpp_manager::Name_var_by_bdd()\n"
+                << "bdd defined by: " << f << ", is not correct ...\n"
+                << "(typebdd = " << id << ")" << std::endl;
   fatal_exit(1);
 }
 
@@ -606,8 +610,8 @@ bdd bddpp_manager::Bdd_if(const bdd& f) {
   long id = f.node_ptr ? f.node_ptr->var_id : -3;
   long index = id >= 0 && id < nb_vars ? index_of_id[id] : id;
   if (index < 0 || index >= nb_vars) {
-    std::cerr << "\ncalling bddpp_manager::Bdd_if() with bdd index= " << index
-              << " :out of range!" << std::endl;
+    diagnostics() << "\ncalling bddpp_manager::Bdd_if() with bdd index= " << index
+                  << " :out of range!" << std::endl;
     return Bdd_zero();
   }
   return bdd(this, 1, var_nodes[id_of_index[index]]);
@@ -697,8 +701,8 @@ int bddpp_manager::Node_number(const bdd_node* node) const {
 
 long bddpp_manager::Bdd_incremental_id(bdd_node* node, long start) {
   if (!node) {
-    std::cerr << "Warning: call bddpp_manager::Bdd_incremental_id() with null reference!"
-              << std::endl;
+    diagnostics() << "Warning: call bddpp_manager::Bdd_incremental_id() with null reference!"
+                  << std::endl;
     return start;
   }
   if (node->mark) return start;

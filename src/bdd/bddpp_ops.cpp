@@ -9,6 +9,7 @@
 #include "bddpp.h"
 #include "bdd_edges.h"
 
+#include "diagnostics.h"
 #include "fatal.h"
 
 #include <cstdlib>
@@ -85,9 +86,9 @@ void bddpp_manager::cache_store(int, std::uintptr_t a, std::uintptr_t b, std::ui
 
 void bddpp_manager::report_bad_index(const char* op, int a, bdd_node* x, int b, bdd_node* y,
                                      int rl, bdd_node* r) {
-  std::cerr << "INTERNAL ERROR in " << op << "(): result has an index (" << index_of_node(r)
-            << ") less than the operands (" << index_of_node(x) << ") and (" << index_of_node(y)
-            << ")!";
+  diagnostics() << "INTERNAL ERROR in " << op << "(): result has an index (" << index_of_node(r)
+                << ") less than the operands (" << index_of_node(x) << ") and (" << index_of_node(y)
+                << ")!";
   Bdd_global_clear_marks();
   long count = Bdd_incremental_id(x, 0);
   count = Bdd_incremental_id(y, count);
@@ -95,17 +96,17 @@ void bddpp_manager::report_bad_index(const char* op, int a, bdd_node* x, int b, 
   Bdd_clear_marks(x);
   Bdd_clear_marks(y);
   Bdd_clear_marks(r);
-  std::cerr << "\n\n";
+  diagnostics() << "\n\n";
   const char* labels[3] = {"x= ", "y=", "result="};
   int links[3] = {a, b, rl};
   bdd_node* nodes[3] = {x, y, r};
   for (int k = 0; k < 3; ++k) {
-    std::cerr << labels[k];
-    if (links[k] == -1) std::cerr << "NOT";
-    std::cerr << "\n";
-    Print_bdd_structure_loc(std::cerr, 5, nodes[k]);
+    diagnostics() << labels[k];
+    if (links[k] == -1) diagnostics() << "NOT";
+    diagnostics() << "\n";
+    Print_bdd_structure_loc(diagnostics(), 5, nodes[k]);
   }
-  std::cerr.flush();
+  diagnostics().flush();
   fatal_exit(1);
 }
 
@@ -203,9 +204,9 @@ bdd_node* bddpp_manager::and_rec(int a, bdd_node* x, int b, bdd_node* y, int& li
 namespace {
 void require_and_operands(const bdd_node* x, const bdd_node* y) {
   if (x && y) return;
-  std::cerr << "ERROR: call bddpp_manager::Bdd_and() with null reference\n"
-            << "Bdd_and(" << static_cast<const void*>(x) << "," << static_cast<const void*>(y)
-            << ")" << std::endl;
+  diagnostics() << "ERROR: call bddpp_manager::Bdd_and() with null reference\n"
+                << "Bdd_and(" << static_cast<const void*>(x) << "," << static_cast<const void*>(y)
+                << ")" << std::endl;
   fatal_exit(1);
 }
 }  // namespace
@@ -229,7 +230,7 @@ bdd bddpp_manager::Bdd_and(const bdd& f, const bdd& g) {
 
 bdd_node* bddpp_manager::Bdd_or(int a, bdd_node* x, int b, bdd_node* y, int& link) {
   if (!x || !y) {
-    std::cerr << "ERROR: call bddpp_manager::Bdd_or() with null reference" << std::endl;
+    diagnostics() << "ERROR: call bddpp_manager::Bdd_or() with null reference" << std::endl;
     fatal_exit(1);
   }
   cache_fit();
@@ -264,7 +265,7 @@ bdd bddpp_manager::Bdd_ite(int link, long index, const bdd& g, const bdd& h) {
   } else if (index >= 0 && index < nb_vars) {
     condition = var_nodes[id_of_index[index]];
   } else {
-    std::cerr << "ERROR: abnormal index in bddpp_manager::Bdd_ite()" << std::endl;
+    diagnostics() << "ERROR: abnormal index in bddpp_manager::Bdd_ite()" << std::endl;
   }
   return Bdd_ite(bdd(this, link, condition), g, h);
 }
@@ -318,8 +319,8 @@ bdd bddpp_manager::Bdd_compose_loc(const bdd& f, const bdd& x, const bdd& g) {
 
 bdd bddpp_manager::Bdd_compose(const bdd& f, const bdd& x, const bdd& g) {
   if (!Bdd_is_var(x)) {
-    std::cerr << "Warning in bddpp_manager::Bdd_compose(): second parametre is not a variable!"
-              << std::endl;
+    diagnostics() << "Warning in bddpp_manager::Bdd_compose(): second parametre is not a variable!"
+                  << std::endl;
     return Bdd_zero();
   }
   return Bdd_compose_loc(f, x, g);

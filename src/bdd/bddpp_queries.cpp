@@ -6,6 +6,7 @@
 #include "bddpp.h"
 #include "bdd_edges.h"
 
+#include "diagnostics.h"
 #include "fatal.h"
 #include "open_addressing.h"
 
@@ -64,9 +65,10 @@ void bddpp_manager::collect_support(bdd_node* f, std::vector<int>& ids) {
 
 int bddpp_manager::Bdd_node_depends_on(bdd_node* f, bdd_node* v) {
   if (!f || !v || !in_store(f) || !in_store(v)) {
-    std::cerr << "Error in bddpp_manager::Bdd_node_depends_on():  bad Bdd manager or bdd(s) not "
-                 "initialized!"
-              << std::endl;
+    diagnostics()
+        << "Error in bddpp_manager::Bdd_node_depends_on():  bad Bdd manager or bdd(s) not "
+           "initialized!"
+        << std::endl;
     return 0;
   }
   int w = v->var_id;
@@ -100,8 +102,8 @@ int bddpp_manager::Bdd_depends_on(const bdd& f, const bdd& v) {
 
 int_set bddpp_manager::set_of_id_depend_on(const bdd& f) {
   if (f.manager_ptr != this) {
-    std::cerr << "Warning: call  bddpp_manager::set_of_index_depend_on() with a bad manager"
-              << std::endl;
+    diagnostics() << "Warning: call  bddpp_manager::set_of_index_depend_on() with a bad manager"
+                  << std::endl;
     return {};
   }
   std::vector<int>& ids = support_ids_;
@@ -162,14 +164,14 @@ int bddpp_manager::Bdd_is_cube(const bdd& f) {
 void bddpp_manager::Bdd_node_to_literals(int link, bdd_node* f, int* literals) {
   for (int i = 0; i < nb_vars; ++i) literals[i] = 2;
   if (!f) {
-    std::cerr << "Warning: bddpp_manager::Bdd_node_to_literals() call with a NULL bdd node !"
-              << std::endl;
+    diagnostics() << "Warning: bddpp_manager::Bdd_node_to_literals() call with a NULL bdd node !"
+                  << std::endl;
     return;
   }
   if (f->var_id < 0) {
     if (link == 1) {
-      std::cerr << "ERROR in  bddpp_manager::Bdd_node_to_literals() :\n"
-                << "constant 1 is not a literal ..." << std::endl;
+      diagnostics() << "ERROR in  bddpp_manager::Bdd_node_to_literals() :\n"
+                    << "constant 1 is not a literal ..." << std::endl;
       fatal_exit(1);
     }
     return;
@@ -194,7 +196,7 @@ bdd bddpp_manager::Literals_to_bdd(int* literals) {
 
 int bddpp_manager::Bdd_OneSat(bdd_node* f, int link, int* literals) {
   if (!f) {
-    std::cerr << "ERROR: call bddpp_manager::Bdd_OneSat() with null reference" << std::endl;
+    diagnostics() << "ERROR: call bddpp_manager::Bdd_OneSat() with null reference" << std::endl;
     fatal_exit(1);
   }
   // In a canonical diagram the then side is unsatisfiable only when it is the
@@ -330,7 +332,7 @@ bdd_node* bddpp_manager::cube_reduce_rec(bdd_node* f, const int* literals, int l
 
 bdd_node* bddpp_manager::Bdd_cube_reduce(int link, bdd_node* f, int* literals, int& out_link) {
   if (!f) {
-    std::cerr << "Error in Bdd_cube_reduce(): bdd has a Null pointer!" << std::endl;
+    diagnostics() << "Error in Bdd_cube_reduce(): bdd has a Null pointer!" << std::endl;
     fatal_exit(1);
   }
   out_link = link;
@@ -351,13 +353,13 @@ bdd_node* bddpp_manager::Bdd_cube_reduce(int link, bdd_node* f, int* literals, i
 bdd_node* bddpp_manager::Bdd_cube_reduce(int link, bdd_node* f, int c_link, bdd_node* c,
                                          int& out_link) {
   if (!f) {
-    std::cerr << "Error in Bdd_cube_reduce(): bdd has a Null pointer!" << std::endl;
+    diagnostics() << "Error in Bdd_cube_reduce(): bdd has a Null pointer!" << std::endl;
     fatal_exit(1);
   }
   out_link = link;
   if (f->var_id < 0) return f;
   if (!c) {
-    std::cerr << "Error in Bdd_cube_reduce(): assertion has a Null pointer!" << std::endl;
+    diagnostics() << "Error in Bdd_cube_reduce(): assertion has a Null pointer!" << std::endl;
     fatal_exit(1);
   }
   if (c->var_id < 0) return f;
@@ -462,8 +464,8 @@ bdd bddpp_manager::Bdd_reduce(const bdd& f, const bdd& c) {
   while (g != zero) {
     bdd m = Bdd_satisfy(g);
     if (!Bdd_is_cube(m)) {
-      std::cerr << "ERREUR sur !!!" << std::endl;
-      Print_bdd_structure(std::cerr, m);
+      diagnostics() << "ERREUR sur !!!" << std::endl;
+      Print_bdd_structure(diagnostics(), m);
       fatal_exit(1);
     }
     bdd d = Bdd_cube_reduce(f, m);

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <vector>
 
+#include "diagnostics.h"
 #include "fatal.h"
 #include "parse_blif.h"
 
@@ -102,8 +103,9 @@ Bddexpression* blif_convert_cover(Bddexpressionwood* network, const std::string&
   bdd f = manager->Bdd_zero();
   bool all_off_set = !row_starts.empty();
   // The row's literals, paired with their variable index; its storage is
-  // kept from cover to cover, its handles are released before returning.
-  static std::vector<std::pair<long, bdd>> product;
+  // kept from cover to cover (one per thread: two files may be read at
+  // once), its handles are released before returning.
+  thread_local std::vector<std::pair<long, bdd>> product;
   struct release_product {
     ~release_product() { product.clear(); }
   } release;  // also when a fatal error is turned into an exception
@@ -111,7 +113,7 @@ Bddexpression* blif_convert_cover(Bddexpressionwood* network, const std::string&
     const std::size_t begin = row_starts[r];
     const std::size_t end = row_end(r, values, row_starts);
     if (end - begin > n) {
-      std::cerr << "error in blif definition about " << output << " variable" << '\n';
+      diagnostics() << "error in blif definition about " << output << " variable" << '\n';
       fatal_exit(1);
     }
     bool off_set = false;

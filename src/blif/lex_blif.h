@@ -3,8 +3,9 @@
 //
 // Line ends only matter inside a cover block (the rows of a `.names`), so the
 // scanner decides by itself whether a run of line ends is a TOKEN_NL, through
-// the process-wide newline mode below: 1 when the next run of line ends is a
-// token, 0 when it is to be skipped.
+// the newline mode below: 1 when the next run of line ends is a token, 0 when
+// it is to be skipped. Like the rest of the reading state it is per thread,
+// so that two files can be read at once, each on a thread of its own.
 #ifndef FSMFUSE_BLIF_LEX_BLIF_H
 #define FSMFUSE_BLIF_LEX_BLIF_H
 
@@ -16,16 +17,16 @@
 #undef yyFlexLexer
 #endif
 
-extern int lex_blif_newline_mode;
+extern thread_local int lex_blif_newline_mode;
 
 // Number of characters the scanner has echoed because they fit no token
 // (line-end carriage returns aside). The reader compares it across a
 // `.names` line to find names the scanner split, such as a.b or x[3].
-extern long lex_blif_echoed;
+extern thread_local long lex_blif_echoed;
 
 // Called, when set, before the scanner echoes anything, so that what the
 // reader has yet to write to the same stream goes out first.
-extern void (*lex_blif_before_echo)();
+extern thread_local void (*lex_blif_before_echo)();
 
 // Called by the reader before it parses a file: the file starts on line 1,
 // outside any comment, with line ends skipped until the first directive and

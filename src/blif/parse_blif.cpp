@@ -11,10 +11,11 @@
 #include <utility>
 
 #include "blif_actions.h"
+#include "diagnostics.h"
 #include "fatal.h"
 #include "parse_blif.tab.hpp"
 
-class_blif_parser* pblif_parser = nullptr;
+thread_local class_blif_parser* pblif_parser = nullptr;
 
 class_blif_parser::class_blif_parser()
     : preparse_ok(0),
@@ -42,16 +43,17 @@ class_blif_parser::~class_blif_parser() { delete[] initial_values; }
 // Preparser (the word scan is in blif_signals.cpp)
 
 int class_blif_parser::preparse(const char* name) {
+  pblif_parser = this;
   file_name = name;
   std::ifstream in(name, std::ios::in | std::ios::binary);
   blif_signal_groups groups;
   if (!in.is_open()) {
-    std::cerr << "preparsing: cannot open " << name << '\n';
+    diagnostics() << "preparsing: cannot open " << name << '\n';
     preparse_ok = 0;
     return 1;
   }
-  if (!blif_collect_signals(in, groups, std::cerr)) {
-    std::cerr << "preparsing: cannot read " << name << '\n';
+  if (!blif_collect_signals(in, groups, diagnostics())) {
+    diagnostics() << "preparsing: cannot read " << name << '\n';
     preparse_ok = 0;
     return 1;
   }
@@ -60,14 +62,14 @@ int class_blif_parser::preparse(const char* name) {
   std::set_intersection(groups.inputs.begin(), groups.inputs.end(), groups.outputs.begin(),
                         groups.outputs.end(), std::back_inserter(clash));
   if (!clash.empty()) {
-    std::cerr << "PARSING ERROR: sets of inputs and outputs are not exclusive !" << '\n';
-    std::cerr << " --> Found Signal(s): {";
+    diagnostics() << "PARSING ERROR: sets of inputs and outputs are not exclusive !" << '\n';
+    diagnostics() << " --> Found Signal(s): {";
     const char* separator = "";
     for (const auto& signal : clash) {
-      std::cerr << separator << signal;
+      diagnostics() << separator << signal;
       separator = ",";
     }
-    std::cerr << "}" << '\n' << '\n';
+    diagnostics() << "}" << '\n' << '\n';
     preparse_ok = 0;
     return 1;
   }
@@ -102,11 +104,11 @@ int class_blif_parser::preparse(const char* name) {
 
 namespace {
 
-// The log of the parse under way. Trace lines are not flushed one by one (a
-// large file gives millions of them); instead the log is flushed when the
-// process ends in the middle of a parse, so that it then holds everything
-// written up to the fatal error, as when each line is flushed.
-std::ostream* running_log = nullptr;
+// The log of this thread's parse under way. Trace lines are not flushed one
+// by one (a large file gives millions of them); instead the log is flushed
+// when the process ends in the middle of a parse, so that it then holds
+// everything written up to the fatal error, as when each line is flushed.
+thread_local std::ostream* running_log = nullptr;
 
 // Trace lines on their way to the log, gathered so that the log receives
 // them in large writes. They go out before anything else is written to the
@@ -114,7 +116,7 @@ std::ostream* running_log = nullptr;
 // the process ends in the middle of one, so the log's bytes and their order
 // are those of line-by-line writes.
 struct trace_lines {
-  char data[1 << 16];
+  char data[1 << 16] = {};
   std::size_t used = 0;
   std::ostream* out = nullptr;
 
@@ -133,7 +135,8 @@ struct trace_lines {
     std::memcpy(data + used, text, length);
     used += length;
   }
-} pending_trace;
+};
+thread_local trace_lines pending_trace;
 
 void flush_pending_trace() { pending_trace.flush(); }
 
@@ -148,6 +151,7 @@ int class_blif_parser::parse(std::ostream& log, int level) {
   static const bool flush_at_exit = std::atexit(flush_running_log) == 0;
   (void)flush_at_exit;
 
+  pblif_parser = this;
   trace_stream = &log;
   trace_level = level;
   names_line = latch_line = cover_line = 0;
@@ -252,7 +256,7 @@ struct trace_prefix {
   char text[16];
   std::size_t length;
 };
-trace_prefix known_prefixes[64][8];
+thread_local trace_prefix known_prefixes[64][8];
 }  // namespace
 
 void blif_trace(int number, int variant, const char* text, std::size_t length) {
@@ -304,7 +308,7 @@ int bliflex(BLIFSTYPE* value) {
   return token;
 }
 
-void bliferror(const char* message) { std::cerr << message << '\n'; }
+void bliferror(const char* message) { diagnostics() << message << '\n'; }
 
 // ---------------------------------------------------------------------------
 // Grammar actions
@@ -313,7 +317,7 @@ namespace {
 
 // "file:line: " before the reader's own messages.
 std::ostream& where(int line) {
-  return std::cerr << pblif_parser->file_name << ':' << line << ": ";
+  return diagnostics() << pblif_parser->file_name << ':' << line << ": ";
 }
 
 const char* const name_rule =
@@ -323,7 +327,7 @@ const char* const name_rule =
 
 void blif_start_action() {
   if (pblif_parser->preparse_ok == 0) {
-    std::cerr << "preparsing of blif file failed ! aborting ..." << '\n';
+    diagnostics() << "preparsing of blif file failed ! aborting ..." << '\n';
     fatal_exit(1);
   }
 }
@@ -333,7 +337,7 @@ void blif_final_action() {
   bddpp_manager* manager = reader->declarations->manager_associe();
   reader->automaton = new b_automaton(reader->declarations, reader->initial_values,
                                       manager->Bdd_one(), manager->Bdd_zero());
-  std::cerr << "parsing terminated ..." << '\n';
+  diagnostics() << "parsing terminated ..." << '\n';
   reader->preparse_ok = 0;
 }
 

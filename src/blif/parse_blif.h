@@ -33,8 +33,9 @@ struct blif_ident {
 };
 
 // ---------------------------------------------------------------------------
-// The reader object. There is one per run; it makes itself the current reader
-// (`pblif_parser`), through which the grammar reaches it. Of what its
+// The reader object. It makes itself the current reader of its thread
+// (`pblif_parser`) when made and when it starts reading a file, and the
+// grammar reaches it through that. Of what its
 // pointers designate it owns only the initial values (each automaton keeps a
 // copy): the caller decides when declarations and automata go.
 class class_blif_parser {
@@ -98,8 +99,8 @@ class class_blif_parser {
   }
 };
 
-// The current reader.
-extern class_blif_parser* pblif_parser;
+// The current reader of the calling thread.
+extern thread_local class_blif_parser* pblif_parser;
 
 // ---------------------------------------------------------------------------
 // The preparser's word scan, apart from the declarations it leads to.

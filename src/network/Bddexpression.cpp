@@ -1,6 +1,7 @@
 // Equations and the network's tables: construction, growth with the
 // manager, entering equations, selection by rank.
 #include "Bddexpression.h"
+#include "diagnostics.h"
 #include "fatal.h"
 
 #include <cstdlib>
@@ -16,8 +17,8 @@ namespace {
 constexpr int largest_undoubled_length = 536870911;
 
 [[noreturn]] void variable_limit_reached(const char* who) {
-  std::cerr << "in " << who << ": Nb bdd vars reached!" << std::endl;
-  std::cerr << "program aborted ..." << std::endl;
+  diagnostics() << "in " << who << ": Nb bdd vars reached!" << std::endl;
+  diagnostics() << "program aborted ..." << std::endl;
   fatal_exit(1);
 }
 
@@ -141,9 +142,9 @@ bool Bddexpressionwood::holds(const Bddexpression* e) const {
 
 void Bddexpressionwood::learn_expression(Bddexpression* e) {
   if (!e) {
-    std::cerr << "INTERNAL ERROR in Bddexpressionwood::learn_expression():" << std::endl
-              << "no expression !!!" << std::endl
-              << std::endl;
+    diagnostics() << "INTERNAL ERROR in Bddexpressionwood::learn_expression():" << std::endl
+                  << "no expression !!!" << std::endl
+                  << std::endl;
     return;
   }
   // The left member is read in the equation's own manager. A detached
@@ -152,19 +153,20 @@ void Bddexpressionwood::learn_expression(Bddexpression* e) {
   bddpp_manager* m = (e->wood && e->wood->manager) ? e->wood->manager : manager;
   long a = m ? m->Bdd_if_index(e->bdd_var) : -3;
   if (a < 0 || !m || a >= m->nb_vars) {
-    std::cerr << "INTERNAL ERROR in Bddexpressionwood::learn_expression():" << std::endl
-              << (a < 0 ? "no left member in expression" : "bdd variable doesn't exist in Bdd manager")
-              << std::endl
-              << std::endl;
+    diagnostics() << "INTERNAL ERROR in Bddexpressionwood::learn_expression():" << std::endl
+                  << (a < 0 ? "no left member in expression"
+                            : "bdd variable doesn't exist in Bdd manager")
+                  << std::endl
+                  << std::endl;
     return;
   }
   if (a >= nb_bdd_vars) update_bdd_vars();
   // The manager asked may be another network's, with more variables than
   // this one's tables can hold.
   if (a >= nb_bdd_vars) {
-    std::cerr << "INTERNAL ERROR in Bddexpressionwood::learn_expression():" << std::endl
-              << "bdd variable doesn't exist in Bdd manager" << std::endl
-              << std::endl;
+    diagnostics() << "INTERNAL ERROR in Bddexpressionwood::learn_expression():" << std::endl
+                  << "bdd variable doesn't exist in Bdd manager" << std::endl
+                  << std::endl;
     return;
   }
   if (exp_table[a] == e) return;
@@ -199,14 +201,14 @@ void Bddexpressionwood::learn_expression(Bddexpression* e) {
 // the same diagnostic as one beyond the last equation.
 Bddexpression* Bddexpressionwood::exp(int n) {
   if (n < 0 || n >= exp_number()) {
-    std::cerr << "ERROR in Bddexpressionwood::exp(): " << n << " bad number ..." << std::endl;
-    std::cerr << "possible: {";
+    diagnostics() << "ERROR in Bddexpressionwood::exp(): " << n << " bad number ..." << std::endl;
+    diagnostics() << "possible: {";
     const char* sep = "";
     for (int i : expression_ids) {
-      std::cerr << sep << i;
+      diagnostics() << sep << i;
       sep = ",";
     }
-    std::cerr << "}" << std::endl;
+    diagnostics() << "}" << std::endl;
     return nullptr;
   }
   if (rank_cache_.size() != expression_ids.size())

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "Bddexpression.h"
+#include "diagnostics.h"
 #include "fatal.h"
 #include "network_memo.h"
 
@@ -79,8 +80,8 @@ Bddexpressionwood::walk_memo& Bddexpressionwood::memo() {
 
 void Bddexpression::setBddExp(bdd e) {
   if (!wood) {
-    std::cerr << "In Bddexpression::setBddExp(): " << std::endl
-              << "   no wood defined! Aborted  ..." << std::endl;
+    diagnostics() << "In Bddexpression::setBddExp(): " << std::endl
+                  << "   no wood defined! Aborted  ..." << std::endl;
     return;
   }
   bddpp_manager* m = wood->manager;
@@ -206,8 +207,8 @@ long Bddexpressionwood::down_walk(long index, long depth, long weight, bool fres
   const long nb = nb_bdd_vars;
   const long reach = depth >= nb ? 1 : nb - std::max(depth, -nb - 1) + 1;
   if (walk_memo::load_length(s.down_length[index]) >= reach) {
-    std::cerr << "WARNING in Bddexpressionwood::down_critical_path():" << std::endl
-              << "   possible infinite recursion due to a signals cycle" << std::endl;
+    diagnostics() << "WARNING in Bddexpressionwood::down_critical_path():" << std::endl
+                  << "   possible infinite recursion due to a signals cycle" << std::endl;
   }
   return weight + s.down_heavy[index];
 }
@@ -454,8 +455,8 @@ void Bddexpressionwood::useless_local(long b) {
 }
 
 void Bddexpressionwood::report_self_dependence(long b, const Bddexpression& e) {
-  std::cerr << "ERROR: detected self-dependance about variable : " << b << " !!!" << std::endl;
-  std::cerr << "in associated expression: " << e << std::endl << std::endl;
-  std::cerr << "in associated wood:" << std::endl << *this << std::endl;
+  diagnostics() << "ERROR: detected self-dependance about variable : " << b << " !!!" << std::endl;
+  diagnostics() << "in associated expression: " << e << std::endl << std::endl;
+  diagnostics() << "in associated wood:" << std::endl << *this << std::endl;
   fatal_exit(1);
 }
