@@ -1,43 +1,48 @@
 #include "big_stack.h"
 
-#include <pthread.h>
+#include <utility>
 
-#include <exception>
-#include <stdexcept>
-
-namespace {
-
-struct job {
-  const std::function<int()>* work;
-  int result = 0;
-  std::exception_ptr error;
-};
-
-void* run_job(void* arg) {
-  job* j = static_cast<job*>(arg);
+void* big_stack_thread::run(void* self) {
+  auto* t = static_cast<big_stack_thread*>(self);
   try {
-    j->result = (*j->work)();
+    t->result_ = t->work_();
   } catch (...) {
-    j->error = std::current_exception();
+    t->error_ = std::current_exception();
   }
   return nullptr;
 }
 
-}  // namespace
-
-int run_on_big_stack(const std::function<int()>& work, std::size_t stack_bytes) {
-  job j{&work, 0, nullptr};
+bool big_stack_thread::start(std::function<int()> work, std::size_t stack_bytes) {
+  if (started_) return false;
+  work_ = std::move(work);
+  result_ = 0;
+  error_ = nullptr;
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, stack_bytes);
-  pthread_t thread;
-  int rc = pthread_create(&thread, &attr, run_job, &j);
+  started_ = pthread_create(&thread_, &attr, run, this) == 0;
   pthread_attr_destroy(&attr);
-  if (rc != 0) {
-    // Could not reserve the stack: run here rather than not at all.
-    return work();
+  return started_;
+}
+
+int big_stack_thread::join() {
+  if (!started_) return 0;
+  pthread_join(thread_, nullptr);
+  started_ = false;
+  if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+  return result_;
+}
+
+big_stack_thread::~big_stack_thread() {
+  if (started_) {
+    pthread_join(thread_, nullptr);
+    started_ = false;
   }
-  pthread_join(thread, nullptr);
-  if (j.error) std::rethrow_exception(j.error);
-  return j.result;
+}
+
+int run_on_big_stack(const std::function<int()>& work, std::size_t stack_bytes) {
+  big_stack_thread thread;
+  // Could not reserve the stack: run here rather than not at all.
+  if (!thread.start(work, stack_bytes)) return work();
+  return thread.join();
 }

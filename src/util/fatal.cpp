@@ -5,14 +5,20 @@
 
 namespace {
 fatal_exit_handler current_handler = nullptr;
-}
+thread_local bool throws_here = false;
+}  // namespace
 
 void fatal_exit(int status) {
   std::cout.flush();
   std::cerr.flush();
+  if (throws_here) throw fatal_exit_exception{status};
   if (current_handler) current_handler(status);
   std::exit(status);
 }
+
+fatal_exit_throws::fatal_exit_throws() : previous_(throws_here) { throws_here = true; }
+
+fatal_exit_throws::~fatal_exit_throws() { throws_here = previous_; }
 
 fatal_exit_handler set_fatal_exit_handler(fatal_exit_handler handler) {
   fatal_exit_handler previous = current_handler;
