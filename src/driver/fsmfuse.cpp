@@ -150,6 +150,7 @@ int fsmfuse_main(int argc, char** argv) {
     return 1;
   }
 
-  run_request request{input1, input2, output, log, input1_name, input2_name, level, model_name};
+  run_request request{input1, input2, output, log, input1_name, input2_name, level, model_name,
+                      log_name};
   return run_sequence(request);
 }

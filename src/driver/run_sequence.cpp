@@ -1,7 +1,20 @@
 #include "run_sequence.h"
 
+#include <errno.h>
+#include <ext/stdio_filebuf.h>
+#include <sched.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+#include <thread>
+#include <vector>
+
 #include "b_automaton.h"
 #include "big_stack.h"
+#include "diagnostics.h"
+#include "fatal.h"
 #include "fsmfuse.h"
 #include "parse_blif.h"
 
@@ -19,6 +32,8 @@ struct run_models {
   b_automaton* second = nullptr;
   b_autom_dec* second_declarations = nullptr;
   b_automaton* composite = nullptr;
+  class_blif_parser* ahead_reader = nullptr;  // the second input's, when read ahead
+  blifFlexLexer* ahead_scanner = nullptr;
 };
 run_models models;
 
@@ -30,13 +45,163 @@ void release_read_machine(b_automaton* machine) {
   const bool first = machine == models.first;
   b_automaton*& automaton = first ? models.first : models.second;
   b_autom_dec*& declarations = first ? models.first_declarations : models.second_declarations;
-  if (models.reader->automaton == automaton) models.reader->automaton = nullptr;
-  if (models.reader->declarations == declarations) models.reader->declarations = nullptr;
+  for (class_blif_parser* reader : {models.reader, models.ahead_reader}) {
+    if (!reader) continue;
+    if (reader->automaton == automaton) reader->automaton = nullptr;
+    if (reader->declarations == declarations) reader->declarations = nullptr;
+  }
   delete automaton;
   automaton = nullptr;
   delete declarations;
   declarations = nullptr;
   if (free_memory_release) free_memory_release();
+}
+
+// The second input, read beside the first on a thread of its own: reading is
+// about half of a run, and the two reads share nothing. What that read shows
+// (its messages, its log lines, a fatal error) is held back until the first
+// read is over, and counts only if the first one succeeds: it then comes out
+// as it would have had the second read started there. Files, messages and
+// exit statuses are those of reading in turn.
+//
+// Its log lines wait in a temporary file next to the log (already removed
+// from the directory, so nothing is left behind whatever happens), not in
+// memory: they are as large as the log itself, and the read machines are at
+// their largest then.
+class read_ahead {
+ public:
+  // Starts the read when the process may use a second processor and the
+  // temporary file and the thread can be made; otherwise nothing happens.
+  explicit read_ahead(run_request& request);
+  // A read still running is waited for, and what it held back dropped.
+  ~read_ahead();
+  read_ahead(const read_ahead&) = delete;
+  read_ahead& operator=(const read_ahead&) = delete;
+
+  // Waits for the read, then writes what it held back where it belongs and
+  // ends the run on its fatal error. False when nothing was read ahead: the
+  // caller then reads the second input itself.
+  bool finish();
+
+  bool parsed = false;                  // the read succeeded
+  class_blif_parser* reader = nullptr;  // its reader (automaton, declarations)
+
+ private:
+  int read();
+  void copy_held_log();
+  void stop();
+  // A fatal error of the first read ends the run: the read ahead must be
+  // over before the process ends under it.
+  static void stop_then_exit(int status);
+
+  run_request& request_;
+  int fd_ = -1;  // the temporary file, owned by log_buffer_ once made
+  std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> log_buffer_;
+  std::unique_ptr<std::ostream> log_;
+  big_stack_thread thread_;
+  fatal_exit_handler previous_handler_ = nullptr;
+  std::string messages_;
+  bool fatal_ = false;
+  int fatal_status_ = 0;
+  static read_ahead* running_;
+};
+
+read_ahead* read_ahead::running_ = nullptr;
+
+// The processors this process may run on: a process confined to one (by
+// taskset, or a container's CPU set) gains nothing from a second thread.
+int usable_processors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
+
+read_ahead::read_ahead(run_request& request) : request_(request) {
+  if (request.log_name.empty() || usable_processors() < 2 || running_) return;
+  std::string path = request.log_name + ".XXXXXX";
+  fd_ = mkstemp(path.data());
+  if (fd_ < 0) return;
+  unlink(path.c_str());
+  log_buffer_ = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(
+      fd_, std::ios::in | std::ios::out | std::ios::binary, std::size_t(1) << 16);
+  log_ = std::make_unique<std::ostream>(log_buffer_.get());
+  previous_handler_ = set_fatal_exit_handler(stop_then_exit);
+  running_ = this;
+  if (!thread_.start([this] { return read(); })) {
+    running_ = nullptr;
+    set_fatal_exit_handler(previous_handler_);
+  }
+}
+
+read_ahead::~read_ahead() { stop(); }
+
+void read_ahead::stop() {
+  if (running_ != this) return;
+  running_ = nullptr;
+  try {
+    thread_.join();
+  } catch (...) {
+    // Dropped with the rest of what the read held back.
+  }
+  set_fatal_exit_handler(previous_handler_);
+}
+
+void read_ahead::stop_then_exit(int status) {
+  if (running_) running_->stop();
+  fatal_exit(status);  // as it would have without the read ahead
+}
+
+bool read_ahead::finish() {
+  if (running_ != this) return false;
+  running_ = nullptr;
+  set_fatal_exit_handler(previous_handler_);
+  thread_.join();  // rethrows what the read threw, a fatal error aside
+  std::ostream& out = diagnostics();
+  out.write(messages_.data(), static_cast<std::streamsize>(messages_.size()));
+  out.flush();
+  copy_held_log();
+  if (fatal_) {
+    request_.log.flush();  // the process ends: the log holds all up to the error
+    fatal_exit(fatal_status_);
+  }
+  return true;
+}
+
+void read_ahead::copy_held_log() {
+  log_->flush();
+  bool whole = static_cast<bool>(*log_);
+  std::vector<char> chunk(std::size_t(1) << 20);
+  for (off_t at = 0; whole;) {
+    const ssize_t n = pread(fd_, chunk.data(), chunk.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      whole = n == 0;
+      break;
+    }
+    request_.log.write(chunk.data(), n);
+    at += n;
+  }
+  // A log that lost lines on the way says so, as a failed write to it would.
+  if (!whole) request_.log.setstate(std::ios::badbit);
+}
+
+int read_ahead::read() {
+  held_diagnostics held;
+  fatal_exit_throws throws;
+  reader = new class_blif_parser();
+  models.ahead_reader = reader;
+  models.ahead_scanner = new blifFlexLexer(&request_.input2, log_.get());
+  reader->scanner = models.ahead_scanner;
+  try {
+    models.ahead_scanner->yyrestart(&request_.input2);
+    reader->preparse(request_.input2_name.c_str());
+    parsed = reader->parse(*log_, 1) == 0;
+  } catch (const fatal_exit_exception& e) {
+    fatal_ = true;
+    fatal_status_ = e.status;
+  }
+  messages_ = held.text();
+  return 0;
 }
 
 }  // namespace
@@ -54,6 +219,8 @@ int run_sequence(run_request& request) {
     models.scanner = new blifFlexLexer(&request.input1, &request.log);
     models.reader->scanner = models.scanner;
 
+    read_ahead second(request);
+
     models.reader->preparse(request.input1_name.c_str());
     models.scanner->yyrestart(&request.input1);
     if (models.reader->parse(request.log, 1) != 0) {
@@ -65,14 +232,22 @@ int run_sequence(run_request& request) {
     // The machine is read: nothing looks its names up any more.
     models.first_declarations->Release_signal_lookup();
 
-    models.scanner->yyrestart(&request.input2);
-    models.reader->preparse(request.input2_name.c_str());
-    if (models.reader->parse(request.log, 1) != 0) {
+    if (!second.finish()) {
+      models.scanner->yyrestart(&request.input2);
+      models.reader->preparse(request.input2_name.c_str());
+      if (models.reader->parse(request.log, 1) != 0) {
+        unparsed = request.input2_name;
+        return 1;
+      }
+      models.second = models.reader->automaton;
+      models.second_declarations = models.reader->declarations;
+    } else if (!second.parsed) {
       unparsed = request.input2_name;
       return 1;
+    } else {
+      models.second = second.reader->automaton;
+      models.second_declarations = second.reader->declarations;
     }
-    models.second = models.reader->automaton;
-    models.second_declarations = models.reader->declarations;
     models.second_declarations->Release_signal_lookup();
 
     // Only the composite is written: the parts' equations are released as

@@ -16,6 +16,11 @@ struct run_request {
   std::string input2_name;     // f2 + ".blif"
   int level;
   std::string model_name;      // f1 + "_" + f2
+  // The log's file name. When given, and the process may use a second
+  // processor, the second input is read beside the first, its log lines
+  // waiting in a temporary file next to the log; otherwise the inputs are
+  // read in turn. Files, messages and status are the same either way.
+  std::string log_name = {};
 };
 
 // Returns the exit status of the run.

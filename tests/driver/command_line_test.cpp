@@ -1,5 +1,6 @@
 // The command line as a user meets it: arguments, texts, warnings, files.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <fstream>
 #include <string>
@@ -206,4 +207,81 @@ TEST(RunSequence, FreedMemoryIsHandedBackAfterEachMachineRead) {
   set_free_memory_release(nullptr);
   EXPECT_EQ(2, calls);
   EXPECT_EQ(read_file(data + "f1_f2.blif"), read_file(dir + "/f1_f2.blif"));
+}
+
+// The second input is read beside the first when the process may use a
+// second processor. Whatever either file holds, the run must be the one of
+// reading the files in turn, as a run confined to one processor does: the
+// same status, texts, log and output.
+TEST(RunSequence, ReadingAheadChangesNothingSeen) {
+  cpu_set_t all;
+  ASSERT_EQ(0, sched_getaffinity(0, sizeof all, &all));
+  if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor: nothing is read ahead";
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+
+  const std::string first =
+      ".model a\n.inputs x\n.outputs y\n.latch n s 0\n.names x s n\n11 1\n"
+      ".names s y\n1 1\n.end\n";
+  const std::string second = ".model b\n.inputs y\n.outputs z\n.names y z\n0 1\n.end\n";
+  // Rejected by the grammar (the reader returns), by the reader's own
+  // checks, and by the preparser (the run ends at once).
+  const std::string syntax = ".model b\n.inputs y\n.outputs z\n.latch y\n.names y z\n0 1\n.end\n";
+  const std::string split = ".model b\n.inputs y\n.outputs z\n.names y.w z\n1 1\n.end\n";
+  const std::string clash = ".model b\n.inputs y\n.outputs y\n.end\n";
+  // Lines that only the scanner echoes into the log, and enough rows for
+  // the trace to fill its buffer several times.
+  std::string large = ".model b\n.inputs y\n.outputs z\n";
+  for (int k = 0; k < 3000; ++k)
+    large += ".names y w" + std::to_string(k) + "\n1 1 %~\n";
+  large += ".names y z\n0 1\n.end\n";
+
+  struct Case {
+    const char* name;
+    std::string a, b;
+    int status;
+    std::string err_has;
+  };
+  const std::vector<Case> cases = {
+      {"both read", first, second, 0, "parsing terminated ...\npreparsing file ..."},
+      {"second large", first, large, 0, ""},
+      {"first does not parse", syntax, second, 1, "parsing error in file a.blif"},
+      {"second does not parse", first, syntax, 1, "parsing error in file b.blif"},
+      {"second rejected", first, split, 1, "b.blif:4: the cover of \"z\" uses \"w\""},
+      {"second ends the run", first, clash, 1, "not exclusive"},
+      {"first ends the run", clash, second, 1, "not exclusive"},
+      {"first fails, second ends the run", syntax, clash, 1, "parsing error in file a.blif"},
+      {"first ends the run, second large", clash, large, 1, "not exclusive"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    process_result runs[2];
+    std::string logs[2], outputs[2];
+    for (int pinned = 0; pinned < 2; ++pinned) {
+      const std::string dir = make_temp_dir();
+      write_file(dir + "/a.blif", c.a);
+      write_file(dir + "/b.blif", c.b);
+      if (pinned) {
+        ASSERT_EQ(0, sched_setaffinity(0, sizeof one, &one));
+      }
+      runs[pinned] = run_in(dir, {"a", "b"});
+      if (pinned) {
+        ASSERT_EQ(0, sched_setaffinity(0, sizeof all, &all));
+      }
+      logs[pinned] = read_file(dir + "/a_b.log");
+      if (file_exists(dir + "/a_b.blif")) outputs[pinned] = read_file(dir + "/a_b.blif");
+    }
+    EXPECT_EQ(c.status, runs[0].status);
+    EXPECT_NE(std::string::npos, runs[0].err.find(c.err_has)) << runs[0].err;
+    EXPECT_EQ(runs[1].status, runs[0].status);
+    EXPECT_EQ(runs[1].out, runs[0].out);
+    EXPECT_EQ(runs[1].err, runs[0].err);
+    EXPECT_EQ(logs[1], logs[0]);
+    EXPECT_EQ(outputs[1], outputs[0]);
+  }
 }
