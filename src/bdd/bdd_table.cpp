@@ -14,10 +14,15 @@ namespace {
 // would round it up to whole pages and cost a system call each time.
 constexpr std::size_t map_threshold = std::size_t(1) << 21;
 constexpr std::size_t huge_page = std::size_t(1) << 21;
+#if defined(MADV_POPULATE_WRITE)
+constexpr int populate_write = MADV_POPULATE_WRITE;
+#else
+constexpr int populate_write = 23;
+#endif
 #endif
 }  // namespace
 
-bdd_zeroed_storage::bdd_zeroed_storage(std::size_t bytes) : bytes_(bytes) {
+bdd_zeroed_storage::bdd_zeroed_storage(std::size_t bytes, bool dense) : bytes_(bytes) {
   if (bytes == 0) return;
 #if defined(__linux__)
   if (bytes >= map_threshold) {
@@ -35,6 +40,15 @@ bdd_zeroed_storage::bdd_zeroed_storage(std::size_t bytes) : bytes_(bytes) {
       if (tail) munmap(reinterpret_cast<void*>(aligned + kept), tail);
       data_ = reinterpret_cast<void*>(aligned);
       mapped_bytes_ = kept;
+      // A hash table's slots are read before they are written. Each page
+      // would first be mapped to the shared zero page, then copied on the
+      // first write, and replacing a mapping must flush it from every
+      // processor the process runs on: an interrupt to the other
+      // processors per page when two threads run. Asking for all pages
+      // writable at once costs one call instead, and no more memory, since
+      // random placement reaches every page soon anyway. (Not known to
+      // kernels before 5.14: the pages then come one fault at a time.)
+      if (dense) madvise(data_, kept, populate_write);
       return;
     }
   }

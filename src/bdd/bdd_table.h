@@ -21,7 +21,9 @@
 class bdd_zeroed_storage {
  public:
   bdd_zeroed_storage() = default;
-  explicit bdd_zeroed_storage(std::size_t bytes);
+  // `dense`: the whole array is about to be used in random order (a hash
+  // table), so its pages are made present and writable at once.
+  explicit bdd_zeroed_storage(std::size_t bytes, bool dense = false);
   ~bdd_zeroed_storage() { release(); }
   bdd_zeroed_storage(bdd_zeroed_storage&& other) noexcept { *this = std::move(other); }
   bdd_zeroed_storage& operator=(bdd_zeroed_storage&& other) noexcept;
@@ -45,7 +47,8 @@ class bdd_table {
 
  public:
   bdd_table() = default;
-  explicit bdd_table(std::size_t n) : storage_(n * sizeof(T)), size_(n) {}
+  explicit bdd_table(std::size_t n, bool dense = false)
+      : storage_(n * sizeof(T), dense), size_(n) {}
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }

@@ -9,6 +9,7 @@
 #include "comparison_ledger.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <iostream>
 #include <algorithm>
@@ -168,6 +169,11 @@ bdd_node* bddpp_manager::allocate_node_storage() {
     }
   }
   bdd_node* at = blocks_.back().memory.data() + block_used_;
+  // Written before anything reads it: a node's constructor reads the word
+  // its bit fields share, and a fresh page read first is mapped to the zero
+  // page, then copied at the write, a second fault (and, with two threads
+  // running, an interrupt to the other processor to forget the first).
+  std::memset(static_cast<void*>(at), 0, sizeof(bdd_node));
   ++block_used_;
   ++nb_nodes_;
   return at;
@@ -232,7 +238,7 @@ void bddpp_manager::unique_insert(bdd_node* node) {
 }
 
 void bddpp_manager::unique_grow() {
-  bdd_table<std::uintptr_t> old(unique_slots_.size() * 2);
+  bdd_table<std::uintptr_t> old(unique_slots_.size() * 2, true);
   old.swap(unique_slots_);
   std::size_t mask = unique_slots_.size() - 1;
   // Rehashing reads every node and then its new slot, both in random order:

@@ -43,7 +43,7 @@ void bddpp_manager::cache_review() {
   std::size_t want = cache_.empty() ? initial_cache_entries : cache_.size();
   while (want < max_cache_entries && static_cast<long long>(want) * 2 < nb_nodes_) want *= 2;
   if (want == cache_.size()) return;
-  bdd_table<cache_entry> old(want);
+  bdd_table<cache_entry> old(want, true);
   old.swap(cache_);
   for (const cache_entry& e : old)
     if (e.a) cache_[cache_hash(e.a, e.b, e.c) & (want - 1)] = e;
