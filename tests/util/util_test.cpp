@@ -9,9 +9,13 @@
 #include "Stringpp.h"
 #include "atomic_file.h"
 #include "big_stack.h"
+#include "diagnostics.h"
+#include "fatal.h"
 #include "optional_text.h"
 
+#include <iostream>
 #include <stdexcept>
+#include <thread>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,6 +78,57 @@ TEST(BigStack, DeepRecursionCompletes) {
 TEST(BigStack, ExceptionsReachTheCaller) {
   EXPECT_THROW(run_on_big_stack([]() -> int { throw std::runtime_error("x"); }),
                std::runtime_error);
+}
+
+// Work started beside the caller: its result and its exception come back at
+// join, and a thread dropped unjoined is waited for.
+TEST(BigStack, ThreadRunsBesideTheCaller) {
+  big_stack_thread t;
+  int (*volatile recurse)(int) = depth_sum;
+  ASSERT_TRUE(t.start([&] { return recurse(1000000); }));
+  EXPECT_TRUE(t.joinable());
+  EXPECT_FALSE(t.start([] { return 0; }));  // one piece of work at a time
+  EXPECT_EQ(1000000, t.join());
+  EXPECT_FALSE(t.joinable());
+  ASSERT_TRUE(t.start([]() -> int { throw std::runtime_error("x"); }));
+  EXPECT_THROW(t.join(), std::runtime_error);
+  bool ran = false;
+  {
+    big_stack_thread dropped;
+    ASSERT_TRUE(dropped.start([&] {
+      ran = true;
+      return 0;
+    }));
+  }
+  EXPECT_TRUE(ran);
+}
+
+// A thread that holds its messages back, and turns fatal errors into
+// exceptions, does so alone and only while it holds them; the messages are
+// kept in order.
+TEST(HeldDiagnostics, OnlyTheHoldingThreadIsHeldBack) {
+  std::string held_text;
+  int status = -1;
+  run_on_big_stack([&] {
+    held_diagnostics held;
+    fatal_exit_throws throws;
+    EXPECT_NE(&std::cerr, &diagnostics());
+    diagnostics() << "one " << 2 << '\n';
+    std::thread([] { EXPECT_EQ(&std::cerr, &diagnostics()); }).join();
+    try {
+      diagnostics() << "three" << std::endl;
+      fatal_exit(7);
+    } catch (const fatal_exit_exception& e) {
+      status = e.status;
+    }
+    held_text = held.text();
+    return 0;
+  });
+  EXPECT_EQ(7, status);
+  EXPECT_EQ("one 2\nthree\n", held_text);
+  EXPECT_EQ(&std::cerr, &diagnostics());
+  // Outside the scope fatal_exit ends the process again.
+  EXPECT_EXIT(fatal_exit(3), testing::ExitedWithCode(3), "");
 }
 
 // A run ended by SIGTERM (a script's timeout, Ctrl-C) leaves no temporary
