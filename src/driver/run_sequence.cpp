@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <ext/stdio_filebuf.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -96,6 +97,7 @@ class read_ahead {
 
   run_request& request_;
   int fd_ = -1;  // the temporary file, owned by log_buffer_ once made
+  int log_fd_ = -1;  // the log, for the kernel to copy into; -1 if not opened
   std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> log_buffer_;
   std::unique_ptr<std::ostream> log_;
   big_stack_thread thread_;
@@ -121,6 +123,9 @@ read_ahead::read_ahead(run_request& request) : request_(request) {
   std::string path = request.log_name + ".XXXXXX";
   fd_ = mkstemp(path.data());
   if (fd_ < 0) return;
+  // The log as the program opened it a moment ago, so that the held lines
+  // can be appended by the kernel without passing through this process.
+  log_fd_ = open(request.log_name.c_str(), O_WRONLY | O_CLOEXEC);
   unlink(path.c_str());
   log_buffer_ = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(
       fd_, std::ios::in | std::ios::out | std::ios::binary, std::size_t(1) << 16);
@@ -133,7 +138,10 @@ read_ahead::read_ahead(run_request& request) : request_(request) {
   }
 }
 
-read_ahead::~read_ahead() { stop(); }
+read_ahead::~read_ahead() {
+  stop();
+  if (log_fd_ >= 0) close(log_fd_);
+}
 
 void read_ahead::stop() {
   if (running_ != this) return;
@@ -170,8 +178,25 @@ bool read_ahead::finish() {
 void read_ahead::copy_held_log() {
   log_->flush();
   bool whole = static_cast<bool>(*log_);
+  off_t at = 0;  // held bytes appended so far
+  // The kernel copies between files of one file system (about a third of
+  // the time of reading and writing the bytes here: 100 MB of log lines
+  // for hyp.blif).
+  if (whole && log_fd_ >= 0 && request_.log.flush()) {
+    const std::streamoff end = request_.log.tellp();
+    if (end >= 0) {
+      off_t out = static_cast<off_t>(end);
+      for (;;) {
+        const ssize_t n = copy_file_range(fd_, &at, log_fd_, &out, std::size_t(1) << 30, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+      }
+      request_.log.seekp(static_cast<std::streamoff>(out));
+    }
+  }
+  // The rest, all of it where the kernel cannot copy: through this process.
   std::vector<char> chunk(std::size_t(1) << 20);
-  for (off_t at = 0; whole;) {
+  while (whole) {
     const ssize_t n = pread(fd_, chunk.data(), chunk.size(), at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
