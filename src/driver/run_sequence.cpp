@@ -74,14 +74,17 @@ class read_ahead {
   // Starts the read when the process may use a second processor and the
   // temporary file and the thread can be made; otherwise nothing happens.
   explicit read_ahead(run_request& request);
-  // A read still running is waited for, and what it held back dropped.
+  // A read still running is waited for, and what it held back dropped; log
+  // lines being appended are waited for.
   ~read_ahead();
   read_ahead(const read_ahead&) = delete;
   read_ahead& operator=(const read_ahead&) = delete;
 
   // Waits for the read, then writes what it held back where it belongs and
   // ends the run on its fatal error. False when nothing was read ahead: the
-  // caller then reads the second input itself.
+  // caller then reads the second input itself. The held log lines may still
+  // be on their way when it returns; they are all in the log once this
+  // object is gone.
   bool finish();
 
   bool parsed = false;                  // the read succeeded
@@ -91,8 +94,8 @@ class read_ahead {
   int read();
   void copy_held_log();
   void stop();
-  // A fatal error of the first read ends the run: the read ahead must be
-  // over before the process ends under it.
+  // A fatal error on the caller's side ends the run: the read ahead, or the
+  // appending of its log lines, must be over before the process ends.
   static void stop_then_exit(int status);
 
   run_request& request_;
@@ -167,10 +170,22 @@ bool read_ahead::finish() {
   std::ostream& out = diagnostics();
   out.write(messages_.data(), static_cast<std::streamsize>(messages_.size()));
   out.flush();
-  copy_held_log();
   if (fatal_) {
-    request_.log.flush();  // the process ends: the log holds all up to the error
+    copy_held_log();  // the process ends: the log holds all up to the error
     fatal_exit(fatal_status_);
+  }
+  // Nothing else writes to the log from here on, so the held lines are
+  // appended while the run goes on. A fatal error before they are all there
+  // waits for them: the log is then whole, as when reading in turn.
+  previous_handler_ = set_fatal_exit_handler(stop_then_exit);
+  running_ = this;
+  if (!thread_.start([this] {
+        copy_held_log();
+        return 0;
+      })) {
+    running_ = nullptr;
+    set_fatal_exit_handler(previous_handler_);
+    copy_held_log();
   }
   return true;
 }
@@ -208,6 +223,9 @@ void read_ahead::copy_held_log() {
   }
   // A log that lost lines on the way says so, as a failed write to it would.
   if (!whole) request_.log.setstate(std::ios::badbit);
+  // Out of the stream's buffer too, as at the end of a read: a fatal error
+  // later in the run ends the process without flushing it.
+  request_.log.flush();
 }
 
 int read_ahead::read() {
