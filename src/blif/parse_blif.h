@@ -35,9 +35,9 @@ struct blif_ident {
 // ---------------------------------------------------------------------------
 // The reader object. It makes itself the current reader of its thread
 // (`pblif_parser`) when made and when it starts reading a file, and the
-// grammar reaches it through that. Of what its
-// pointers designate it owns only the initial values (each automaton keeps a
-// copy): the caller decides when declarations and automata go.
+// grammar reaches it through that. Of what its pointers designate it owns
+// only the initial values (each automaton keeps a copy): the caller decides
+// when declarations and automata go.
 class class_blif_parser {
  public:
   int preparse_ok;              // 1 after a successful preparse, until the parse ends

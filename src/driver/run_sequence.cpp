@@ -67,8 +67,8 @@ void release_read_machine(b_automaton* machine) {
 //
 // Its log lines wait in a temporary file next to the log (already removed
 // from the directory, so nothing is left behind whatever happens), not in
-// memory: they are as large as the log itself, and the read machines are at
-// their largest then.
+// memory: they are about half the log (100 MB for hyp.blif merged with
+// itself), and the read machines are at their largest then.
 class read_ahead {
  public:
   // Starts the read when the process may use a second processor and the
