@@ -81,8 +81,9 @@ class read_ahead {
   read_ahead& operator=(const read_ahead&) = delete;
 
   // Waits for the read, then writes what it held back where it belongs and
-  // ends the run on its fatal error. False when nothing was read ahead: the
-  // caller then reads the second input itself. The held log lines may still
+  // ends the run on its fatal error. False when nothing was read ahead, or
+  // when what was read cannot serve: the caller then reads the second input
+  // itself. The held log lines may still
   // be on their way when it returns; they are all in the log once this
   // object is gone.
   bool finish();
@@ -94,6 +95,9 @@ class read_ahead {
   int read();
   void copy_held_log();
   void stop();
+  // For reading the second file again: false if its stream cannot go back.
+  bool restart_second_input();
+  void drop_read();
   // A fatal error on the caller's side ends the run: the read ahead, or the
   // appending of its log lines, must be over before the process ends.
   static void stop_then_exit(int status);
@@ -167,6 +171,14 @@ bool read_ahead::finish() {
   running_ = nullptr;
   set_fatal_exit_handler(previous_handler_);
   thread_.join();  // rethrows what the read threw, a fatal error aside
+  log_->flush();
+  if (!*log_ && restart_second_input()) {
+    // Not every log line could be kept (the file system is full, or the
+    // file would pass a size limit): the second file is read again, in
+    // turn, so that the log gets exactly what reading in turn gives it.
+    drop_read();
+    return false;
+  }
   std::ostream& out = diagnostics();
   out.write(messages_.data(), static_cast<std::streamsize>(messages_.size()));
   out.flush();
@@ -188,6 +200,23 @@ bool read_ahead::finish() {
     copy_held_log();
   }
   return true;
+}
+
+bool read_ahead::restart_second_input() {
+  request_.input2.clear();
+  return static_cast<bool>(request_.input2.seekg(0));
+}
+
+void read_ahead::drop_read() {
+  // After a fatal error the machine may be half built; the run ends when
+  // the file is read again, so it is left as it is.
+  if (!fatal_ && reader) {
+    delete reader->automaton;
+    delete reader->declarations;
+    reader->automaton = nullptr;
+    reader->declarations = nullptr;
+  }
+  messages_.clear();
 }
 
 void read_ahead::copy_held_log() {

@@ -1,6 +1,8 @@
 // The command line as a user meets it: arguments, texts, warnings, files.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <fstream>
 #include <string>
@@ -281,7 +283,64 @@ TEST(RunSequence, ReadingAheadChangesNothingSeen) {
     EXPECT_EQ(runs[1].status, runs[0].status);
     EXPECT_EQ(runs[1].out, runs[0].out);
     EXPECT_EQ(runs[1].err, runs[0].err);
-    EXPECT_EQ(logs[1], logs[0]);
-    EXPECT_EQ(outputs[1], outputs[0]);
+    // Compared whole, reported by size: the texts are long.
+    EXPECT_TRUE(logs[1] == logs[0]) << logs[1].size() << " against " << logs[0].size();
+    EXPECT_TRUE(outputs[1] == outputs[0]) << outputs[1].size() << " against " << outputs[0].size();
   }
+}
+
+// Files may not grow past a limit (here a process limit; a full file system
+// acts alike). The held log lines of the second file then do not all fit in
+// their temporary file, and the log must still be cut where reading in turn
+// cuts it: the second file is read again, in turn.
+TEST(RunSequence, ReadingAheadWhenTheLogCannotGrow) {
+  cpu_set_t all;
+  ASSERT_EQ(0, sched_getaffinity(0, sizeof all, &all));
+  if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor: nothing is read ahead";
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  // The second file's trace is about 1 MB, the merged machine about 100 KB.
+  const std::string first = ".model a\n.inputs x\n.outputs y\n.names x y\n1 1\n.end\n";
+  std::string second = ".model b\n.inputs y\n.outputs z\n";
+  for (int k = 0; k < 3000; ++k) second += ".names y w" + std::to_string(k) + "\n1 1\n";
+  second += ".names y z\n0 1\n.end\n";
+  const rlim_t limit = 400 * 1024;
+
+  process_result runs[2];
+  std::string logs[2], outputs[2];
+  for (int pinned = 0; pinned < 2; ++pinned) {
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/a.blif", first);
+    write_file(dir + "/b.blif", second);
+    rlimit old_limit;
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old_limit));
+    rlimit small = old_limit;
+    small.rlim_cur = limit;
+    // Writes past the limit fail instead of ending the process.
+    const auto old_handler = signal(SIGXFSZ, SIG_IGN);
+    if (pinned) {
+      ASSERT_EQ(0, sched_setaffinity(0, sizeof one, &one));
+    }
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    runs[pinned] = run_in(dir, {"a", "b"});
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &old_limit));
+    signal(SIGXFSZ, old_handler);
+    if (pinned) {
+      ASSERT_EQ(0, sched_setaffinity(0, sizeof all, &all));
+    }
+    logs[pinned] = read_file(dir + "/a_b.log");
+    if (file_exists(dir + "/a_b.blif")) outputs[pinned] = read_file(dir + "/a_b.blif");
+  }
+  EXPECT_EQ(limit, logs[1].size());  // the case is the one meant
+  EXPECT_FALSE(outputs[1].empty());
+  EXPECT_EQ(runs[1].status, runs[0].status);
+  EXPECT_EQ(runs[1].out, runs[0].out);
+  EXPECT_EQ(runs[1].err, runs[0].err);
+  EXPECT_TRUE(logs[1] == logs[0]) << logs[1].size() << " against " << logs[0].size();
+  EXPECT_TRUE(outputs[1] == outputs[0]) << outputs[1].size() << " against " << outputs[0].size();
 }
