@@ -29,7 +29,9 @@ void put_set(std::ostream& os, const int_set& s) {
 // as scanning every index once per date, without the cost of the scan when
 // dates are far apart.
 std::vector<int> by_date(std::vector<std::pair<long, int>> dated) {
-  std::sort(dated.begin(), dated.end());
+  // The entries come by increasing index: where the dates do not go down
+  // (a composite's equations all share one), they are in order already.
+  if (!std::is_sorted(dated.begin(), dated.end())) std::sort(dated.begin(), dated.end());
   std::vector<int> order;
   order.reserve(dated.size());
   for (const auto& p : dated) order.push_back(p.second);
