@@ -28,9 +28,47 @@ void rehash_slots(std::vector<Slot>& slots, std::size_t slot_count, Occupied occ
 }
 
 // 32 bits of the hash of a name, as the name tables keep them per slot.
+// Signal names are short (most under 16 bytes) and differ in a few digits,
+// so the bytes are taken eight at a time with loads of fixed size (the last
+// word overlapping the one before), each word multiplied into the state,
+// and the result mixed so that every input bit reaches the bits kept: a
+// third of the instructions of the library's string hash on such names,
+// and as well spread. No table's order is ever seen outside.
 inline std::uint32_t name_hash(std::string_view name) {
-  const std::uint64_t h = std::hash<std::string_view>()(name);
-  return static_cast<std::uint32_t>(h ^ (h >> 32));
+  constexpr std::uint64_t k = 0x9e3779b97f4a7c15ull;
+  const char* p = name.data();
+  const std::size_t n = name.size();
+  std::uint64_t h = static_cast<std::uint64_t>(n) * k;
+  auto mix = [&](std::uint64_t w) {
+    h = (h ^ w) * k;
+    h ^= h >> 29;
+  };
+  if (n >= 8) {
+    std::uint64_t w;
+    for (std::size_t at = 0; at + 8 < n; at += 8) {
+      std::memcpy(&w, p + at, 8);
+      mix(w);
+    }
+    std::memcpy(&w, p + n - 8, 8);
+    mix(w);
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    mix(a | (static_cast<std::uint64_t>(b) << 32));
+  } else if (n > 0) {
+    const auto byte = [&](std::size_t i) {
+      return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i]));
+    };
+    mix(byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16);
+  }
+  // The final mix of MurmurHash3's 64-bit variant.
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ull;
+  h ^= h >> 33;
+  return static_cast<std::uint32_t>(h);
 }
 
 // Names, each with a value: open addressing on views of text stored

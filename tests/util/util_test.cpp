@@ -11,6 +11,7 @@
 #include "big_stack.h"
 #include "diagnostics.h"
 #include "fatal.h"
+#include "open_addressing.h"
 #include "optional_text.h"
 
 #include <iostream>
@@ -129,6 +130,33 @@ TEST(HeldDiagnostics, OnlyTheHoldingThreadIsHeldBack) {
   EXPECT_EQ(&std::cerr, &diagnostics());
   // Outside the scope fatal_exit ends the process again.
   EXPECT_EXIT(fatal_exit(3), testing::ExitedWithCode(3), "");
+}
+
+// The name tables' hash reads names in words of fixed size, the last one
+// overlapping: every byte of every length must still count, and the low bits
+// (the tables' home slots) must spread names that differ in a few digits.
+TEST(NameHash, EveryByteCountsAndCircuitNamesSpread) {
+  for (std::size_t length = 1; length <= 40; ++length) {
+    std::string name(length, 'a');
+    for (std::size_t i = 0; i < length; ++i) name[i] = static_cast<char>('a' + i % 26);
+    const std::uint32_t h = name_hash(name);
+    for (std::size_t i = 0; i < length; ++i) {
+      std::string other = name;
+      other[i] = '_';
+      EXPECT_NE(h, name_hash(other)) << "length " << length << ", byte " << i;
+    }
+    EXPECT_NE(h, name_hash(name.substr(0, length - 1))) << "length " << length;
+  }
+  const int count = 1 << 17;
+  std::vector<char> used(count, 0);
+  int homes = 0;
+  for (int i = 0; i < count; ++i) {
+    char& slot = used[name_hash("new_n" + std::to_string(i) + "_") & (count - 1)];
+    homes += slot == 0;
+    slot = 1;
+  }
+  // Random homes would fill 1 - 1/e of the slots (63%).
+  EXPECT_GT(homes, count * 6 / 10);
 }
 
 // A run ended by SIGTERM (a script's timeout, Ctrl-C) leaves no temporary
