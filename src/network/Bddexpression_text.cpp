@@ -205,7 +205,10 @@ void Bddexpression::write_blif(std::ostream& os, const std::string& node_prefix)
   std::string other;  // the name of a left member that is not a variable
   if (var_id < 0 || var_id >= m->nb_vars) other = m->Name_var_by_bdd(bdd_var);
   const std::string& y = other.empty() ? m->names[var_id] : other;
-  std::string line;
+  // Kept from equation to equation (one per thread), so that a line costs
+  // no allocation once the longest has been written.
+  thread_local std::string line;
+  line.clear();
   if (m->Bdd_is_var(bdd_exp)) {
     const std::string input = m->Name_var_by_bdd(bdd_exp);
     line.reserve(input.size() + y.size() + 16);
