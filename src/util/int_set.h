@@ -215,9 +215,27 @@ class int_set {
     if (block_ && wanted <= capacity(block_->count)) return;
     const std::int64_t cap = capacity(wanted);
     if (cap > INT32_MAX) throw std::length_error("int_set");
-    void* p = std::realloc(block_, sizeof(header) + sizeof(int) * static_cast<std::size_t>(cap));
+    const std::size_t bytes = sizeof(header) + sizeof(int) * static_cast<std::size_t>(cap);
+    // A small block moves by hand: a fresh block, a copy and a release cost
+    // a fraction of the allocator's realloc, which first looks for room in
+    // place (hundreds of thousands of sets grow this way in a merge).
+    // Large ones (the users of a clock) may grow in place: realloc.
+    constexpr std::size_t small_block = 1024;
+    void* p;
+    if (!block_) {
+      p = std::malloc(bytes);
+      if (p) *static_cast<header*>(p) = header{0, 0};
+    } else if (bytes <= small_block) {
+      p = std::malloc(bytes);
+      if (p) {
+        std::memcpy(p, block_,
+                    sizeof(header) + sizeof(int) * static_cast<std::size_t>(block_->count));
+        std::free(block_);
+      }
+    } else {
+      p = std::realloc(block_, bytes);
+    }
     if (!p) throw std::bad_alloc();
-    if (!block_) *static_cast<header*>(p) = header{0, 0};
     block_ = static_cast<header*>(p);
   }
 
