@@ -5,12 +5,17 @@
 #define FSMFUSE_BLIF_BLIF_ACTIONS_H
 
 #include <cstddef>
+#include <string>
 
 #include "parse_blif.h"
 
 // The trace line "number[,variant] --> text" of a reduction, on its way to
 // the log of the parse under way (as blif_debuger_law writes it).
 void blif_trace(int number, int variant, const char* text, std::size_t length);
+// The same line made once, with its line end, for a rule whose text never
+// changes; blif_trace_line sends such a line on its way.
+std::string blif_trace_text(int number, int variant, const char* text, std::size_t length);
+void blif_trace_line(const std::string& line);
 // Before the first token: ends the process unless the preparse succeeded.
 void blif_start_action();
 // At ".end": builds the automaton into the reader.

@@ -295,6 +295,17 @@ void blif_trace(int number, int variant, const char* text, std::size_t length) {
   pending_trace.put("\n", 1);
 }
 
+std::string blif_trace_text(int number, int variant, const char* text, std::size_t length) {
+  char buffer[48];
+  char* end = buffer + sizeof buffer;
+  char* p = put_trace_prefix(end, number, variant);
+  std::string line(p, end);
+  line.append(text, length).push_back('\n');
+  return line;
+}
+
+void blif_trace_line(const std::string& line) { pending_trace.put(line.data(), line.size()); }
+
 int bliflex(BLIFSTYPE* value) {
   (void)value;
   class_blif_parser* reader = pblif_parser;

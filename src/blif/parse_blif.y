@@ -20,11 +20,16 @@ void bliferror(const char* message);
 #include "blif_actions.h"
 
 // One trace line per reduction, written before the rule's action: `text`
-// is a literal, or the identifier just scanned for BLIF_TRACE_IDENT.
-#define BLIF_TRACE(number, variant, text)                              \
-  do {                                                                 \
-    if (pblif_parser->trace_level == 1)                                \
-      blif_trace((number), (variant), (text), sizeof(text) - 1);       \
+// is a literal, or the identifier just scanned for BLIF_TRACE_IDENT. A
+// literal's whole line is made the first time its rule is reduced, and then
+// only copied (a large file gives millions of such lines).
+#define BLIF_TRACE(number, variant, text)                                  \
+  do {                                                                     \
+    if (pblif_parser->trace_level == 1) {                                  \
+      static const std::string line =                                      \
+          blif_trace_text((number), (variant), (text), sizeof(text) - 1);  \
+      blif_trace_line(line);                                               \
+    }                                                                      \
   } while (0)
 #define BLIF_TRACE_IDENT(text, length)                                 \
   do {                                                                 \
