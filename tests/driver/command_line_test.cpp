@@ -211,21 +211,66 @@ TEST(RunSequence, FreedMemoryIsHandedBackAfterEachMachineRead) {
   EXPECT_EQ(read_file(data + "f1_f2.blif"), read_file(dir + "/f1_f2.blif"));
 }
 
-// The second input is read beside the first when the process may use a
-// second processor. Whatever either file holds, the run must be the one of
-// reading the files in turn, as a run confined to one processor does: the
-// same status, texts, log and output.
-TEST(RunSequence, ReadingAheadChangesNothingSeen) {
-  cpu_set_t all;
-  ASSERT_EQ(0, sched_getaffinity(0, sizeof all, &all));
-  if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor: nothing is read ahead";
-  cpu_set_t one;
+namespace {
+
+// The processors this test may use, and the first of them alone; false when
+// there is only one (nothing is then read ahead).
+bool usable_and_first(cpu_set_t& all, cpu_set_t& one) {
+  if (sched_getaffinity(0, sizeof all, &all) != 0 || CPU_COUNT(&all) < 2) return false;
   CPU_ZERO(&one);
   for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
     if (CPU_ISSET(cpu, &all)) {
       CPU_SET(cpu, &one);
       break;
     }
+  return true;
+}
+
+struct merge_outcome {
+  process_result run;
+  std::string log;
+  std::string output;  // empty when no output was written
+};
+
+// Merges the texts `a` and `b` in a fresh directory; confined to the
+// processors `only` when given, and to `all` again afterwards.
+merge_outcome merge_texts(const std::string& a, const std::string& b, const cpu_set_t* only,
+                          const cpu_set_t& all) {
+  const std::string dir = make_temp_dir();
+  write_file(dir + "/a.blif", a);
+  write_file(dir + "/b.blif", b);
+  merge_outcome m;
+  if (only) {
+    EXPECT_EQ(0, sched_setaffinity(0, sizeof *only, only));
+  }
+  m.run = run_in(dir, {"a", "b"});
+  if (only) {
+    EXPECT_EQ(0, sched_setaffinity(0, sizeof all, &all));
+  }
+  m.log = read_file(dir + "/a_b.log");
+  if (file_exists(dir + "/a_b.blif")) m.output = read_file(dir + "/a_b.blif");
+  return m;
+}
+
+void expect_same(const merge_outcome& pinned, const merge_outcome& free) {
+  EXPECT_EQ(pinned.run.status, free.run.status);
+  EXPECT_EQ(pinned.run.out, free.run.out);
+  EXPECT_EQ(pinned.run.err, free.run.err);
+  // Compared whole, reported by size: the texts are long.
+  EXPECT_TRUE(pinned.log == free.log) << pinned.log.size() << " against " << free.log.size();
+  EXPECT_TRUE(pinned.output == free.output)
+      << pinned.output.size() << " against " << free.output.size();
+}
+
+}  // namespace
+
+// The second input is read beside the first when the process may use a
+// second processor. Whatever either file holds, the run must be the one of
+// reading the files in turn, as a run confined to one processor does: the
+// same status, texts, log and output.
+TEST(RunSequence, ReadingAheadChangesNothingSeen) {
+  cpu_set_t all, one;
+  if (!usable_and_first(all, one)) GTEST_SKIP() << "one processor: nothing is read ahead";
 
   const std::string first =
       ".model a\n.inputs x\n.outputs y\n.latch n s 0\n.names x s n\n11 1\n"
@@ -262,30 +307,11 @@ TEST(RunSequence, ReadingAheadChangesNothingSeen) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    process_result runs[2];
-    std::string logs[2], outputs[2];
-    for (int pinned = 0; pinned < 2; ++pinned) {
-      const std::string dir = make_temp_dir();
-      write_file(dir + "/a.blif", c.a);
-      write_file(dir + "/b.blif", c.b);
-      if (pinned) {
-        ASSERT_EQ(0, sched_setaffinity(0, sizeof one, &one));
-      }
-      runs[pinned] = run_in(dir, {"a", "b"});
-      if (pinned) {
-        ASSERT_EQ(0, sched_setaffinity(0, sizeof all, &all));
-      }
-      logs[pinned] = read_file(dir + "/a_b.log");
-      if (file_exists(dir + "/a_b.blif")) outputs[pinned] = read_file(dir + "/a_b.blif");
-    }
-    EXPECT_EQ(c.status, runs[0].status);
-    EXPECT_NE(std::string::npos, runs[0].err.find(c.err_has)) << runs[0].err;
-    EXPECT_EQ(runs[1].status, runs[0].status);
-    EXPECT_EQ(runs[1].out, runs[0].out);
-    EXPECT_EQ(runs[1].err, runs[0].err);
-    // Compared whole, reported by size: the texts are long.
-    EXPECT_TRUE(logs[1] == logs[0]) << logs[1].size() << " against " << logs[0].size();
-    EXPECT_TRUE(outputs[1] == outputs[0]) << outputs[1].size() << " against " << outputs[0].size();
+    const merge_outcome free = merge_texts(c.a, c.b, nullptr, all);
+    const merge_outcome pinned = merge_texts(c.a, c.b, &one, all);
+    EXPECT_EQ(c.status, free.run.status);
+    EXPECT_NE(std::string::npos, free.run.err.find(c.err_has)) << free.run.err;
+    expect_same(pinned, free);
   }
 }
 
@@ -294,16 +320,8 @@ TEST(RunSequence, ReadingAheadChangesNothingSeen) {
 // their temporary file, and the log must still be cut where reading in turn
 // cuts it: the second file is read again, in turn.
 TEST(RunSequence, ReadingAheadWhenTheLogCannotGrow) {
-  cpu_set_t all;
-  ASSERT_EQ(0, sched_getaffinity(0, sizeof all, &all));
-  if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor: nothing is read ahead";
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-    if (CPU_ISSET(cpu, &all)) {
-      CPU_SET(cpu, &one);
-      break;
-    }
+  cpu_set_t all, one;
+  if (!usable_and_first(all, one)) GTEST_SKIP() << "one processor: nothing is read ahead";
   // The second file's trace is about 1 MB, the merged machine about 100 KB.
   const std::string first = ".model a\n.inputs x\n.outputs y\n.names x y\n1 1\n.end\n";
   std::string second = ".model b\n.inputs y\n.outputs z\n";
@@ -311,36 +329,19 @@ TEST(RunSequence, ReadingAheadWhenTheLogCannotGrow) {
   second += ".names y z\n0 1\n.end\n";
   const rlim_t limit = 400 * 1024;
 
-  process_result runs[2];
-  std::string logs[2], outputs[2];
-  for (int pinned = 0; pinned < 2; ++pinned) {
-    const std::string dir = make_temp_dir();
-    write_file(dir + "/a.blif", first);
-    write_file(dir + "/b.blif", second);
-    rlimit old_limit;
-    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old_limit));
-    rlimit small = old_limit;
-    small.rlim_cur = limit;
-    // Writes past the limit fail instead of ending the process.
-    const auto old_handler = signal(SIGXFSZ, SIG_IGN);
-    if (pinned) {
-      ASSERT_EQ(0, sched_setaffinity(0, sizeof one, &one));
-    }
-    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
-    runs[pinned] = run_in(dir, {"a", "b"});
-    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &old_limit));
-    signal(SIGXFSZ, old_handler);
-    if (pinned) {
-      ASSERT_EQ(0, sched_setaffinity(0, sizeof all, &all));
-    }
-    logs[pinned] = read_file(dir + "/a_b.log");
-    if (file_exists(dir + "/a_b.blif")) outputs[pinned] = read_file(dir + "/a_b.blif");
-  }
-  EXPECT_EQ(limit, logs[1].size());  // the case is the one meant
-  EXPECT_FALSE(outputs[1].empty());
-  EXPECT_EQ(runs[1].status, runs[0].status);
-  EXPECT_EQ(runs[1].out, runs[0].out);
-  EXPECT_EQ(runs[1].err, runs[0].err);
-  EXPECT_TRUE(logs[1] == logs[0]) << logs[1].size() << " against " << logs[0].size();
-  EXPECT_TRUE(outputs[1] == outputs[0]) << outputs[1].size() << " against " << outputs[0].size();
+  rlimit old_limit;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old_limit));
+  rlimit small = old_limit;
+  small.rlim_cur = limit;
+  // Writes past the limit fail instead of ending the process.
+  const auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  const merge_outcome free = merge_texts(first, second, nullptr, all);
+  const merge_outcome pinned = merge_texts(first, second, &one, all);
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &old_limit));
+  signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(limit, pinned.log.size());  // the case is the one meant
+  EXPECT_FALSE(pinned.output.empty());
+  expect_same(pinned, free);
 }
