@@ -9,13 +9,16 @@
 
 #include "parse_blif.h"
 
-// The trace line "number[,variant] --> text" of a reduction, on its way to
-// the log of the parse under way (as blif_debuger_law writes it).
-void blif_trace(int number, int variant, const char* text, std::size_t length);
-// The same line made once, with its line end, for a rule whose text never
-// changes; blif_trace_line sends such a line on its way.
+// A reduction's trace line "number[,variant] --> text", as blif_debuger_law
+// writes it, goes to the log of the parse under way. The grammar makes each
+// rule's part once: the whole line with its line end (blif_trace_text) for
+// a rule whose text never changes, sent by blif_trace_line; the prefix
+// "number[,variant] --> " (blif_trace_prefix) for a rule that traces the
+// identifier just scanned, sent with it by blif_trace.
+std::string blif_trace_prefix(int number, int variant);
 std::string blif_trace_text(int number, int variant, const char* text, std::size_t length);
 void blif_trace_line(const std::string& line);
+void blif_trace(const std::string& prefix, const char* text, std::size_t length);
 // Before the first token: ends the process unless the preparse succeeded.
 void blif_start_action();
 // At ".end": builds the automaton into the reader.

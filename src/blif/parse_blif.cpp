@@ -226,7 +226,7 @@ char* put_decimal(char* end, long value) {
 }
 
 // Writes "number[,variant] --> " so that it ends at `end`; returns where it
-// starts. Formatted by hand: a large file gives millions of trace lines.
+// starts.
 char* put_trace_prefix(char* end, int number, int variant) {
   static const char arrow[] = " --> ";
   char* p = end - (sizeof arrow - 1);
@@ -239,69 +239,37 @@ char* put_trace_prefix(char* end, int number, int variant) {
 }
 }  // namespace
 
-void blif_debuger_law(int number, int variant, const char* text, int level, std::ostream& out) {
-  if (level != 1) return;
+std::string blif_trace_prefix(int number, int variant) {
   char buffer[48];
   char* end = buffer + sizeof buffer;
-  char* p = put_trace_prefix(end, number, variant);
-  out.write(p, end - p);
-  out.write(text, std::strlen(text));
-  out.put('\n');
-}
-
-namespace {
-// The prefixes of the grammar's numbers and variants (all small), formatted
-// once; length 0 until then.
-struct trace_prefix {
-  char text[16];
-  std::size_t length;
-};
-thread_local trace_prefix known_prefixes[64][8];
-}  // namespace
-
-void blif_trace(int number, int variant, const char* text, std::size_t length) {
-  // As blif_debuger_law writes it, into the pending lines.
-  trace_prefix formatted{};
-  trace_prefix* pre = &formatted;
-  if (number >= 0 && number < 64 && variant >= 0 && variant < 8)
-    pre = &known_prefixes[number][variant];
-  if (pre->length == 0) {
-    char buffer[48];
-    char* end = buffer + sizeof buffer;
-    char* p = put_trace_prefix(end, number, variant);
-    const std::size_t n = static_cast<std::size_t>(end - p);
-    if (n > sizeof pre->text) {  // beyond what the grammar numbers
-      pending_trace.put(p, n);
-      pending_trace.put(text, length);
-      pending_trace.put("\n", 1);
-      return;
-    }
-    std::memcpy(pre->text, p, n);
-    pre->length = n;
-  }
-  // With room to spare, the prefix goes as one fixed-size copy (the text
-  // then overwrites what followed it).
-  const std::size_t total = pre->length + length + 1;
-  if (total + sizeof pre->text <= sizeof pending_trace.data - pending_trace.used) {
-    char* at = pending_trace.data + pending_trace.used;
-    std::memcpy(at, pre->text, sizeof pre->text);
-    std::memcpy(at + pre->length, text, length);
-    at[pre->length + length] = '\n';
-    pending_trace.used += total;
-    return;
-  }
-  pending_trace.put(pre->text, pre->length);
-  pending_trace.put(text, length);
-  pending_trace.put("\n", 1);
+  return std::string(put_trace_prefix(end, number, variant), end);
 }
 
 std::string blif_trace_text(int number, int variant, const char* text, std::size_t length) {
-  char buffer[48];
-  char* end = buffer + sizeof buffer;
-  char* p = put_trace_prefix(end, number, variant);
-  std::string line(p, end);
+  std::string line = blif_trace_prefix(number, variant);
   line.append(text, length).push_back('\n');
   return line;
+}
+
+void blif_debuger_law(int number, int variant, const char* text, int level, std::ostream& out) {
+  if (level != 1) return;
+  const std::string line = blif_trace_text(number, variant, text, std::strlen(text));
+  out.write(line.data(), static_cast<std::streamsize>(line.size()));
+}
+
+void blif_trace(const std::string& prefix, const char* text, std::size_t length) {
+  const std::size_t total = prefix.size() + length + 1;
+  if (total <= sizeof pending_trace.data - pending_trace.used) {
+    char* at = pending_trace.data + pending_trace.used;
+    std::memcpy(at, prefix.data(), prefix.size());
+    std::memcpy(at + prefix.size(), text, length);
+    at[prefix.size() + length] = '\n';
+    pending_trace.used += total;
+    return;
+  }
+  pending_trace.put(prefix.data(), prefix.size());
+  pending_trace.put(text, length);
+  pending_trace.put("\n", 1);
 }
 
 void blif_trace_line(const std::string& line) { pending_trace.put(line.data(), line.size()); }

@@ -20,9 +20,10 @@ void bliferror(const char* message);
 #include "blif_actions.h"
 
 // One trace line per reduction, written before the rule's action: `text`
-// is a literal, or the identifier just scanned for BLIF_TRACE_IDENT. A
-// literal's whole line is made the first time its rule is reduced, and then
-// only copied (a large file gives millions of such lines).
+// is a literal, or the identifier just scanned for BLIF_TRACE_IDENT. What
+// never changes (a literal's whole line, the identifier rule's prefix) is
+// made the first time its rule is reduced and then only copied: a large
+// file gives millions of such lines.
 #define BLIF_TRACE(number, variant, text)                                  \
   do {                                                                     \
     if (pblif_parser->trace_level == 1) {                                  \
@@ -31,9 +32,12 @@ void bliferror(const char* message);
       blif_trace_line(line);                                               \
     }                                                                      \
   } while (0)
-#define BLIF_TRACE_IDENT(text, length)                                 \
-  do {                                                                 \
-    if (pblif_parser->trace_level == 1) blif_trace(6, 1, (text), (length)); \
+#define BLIF_TRACE_IDENT(text, length)                                     \
+  do {                                                                     \
+    if (pblif_parser->trace_level == 1) {                                  \
+      static const std::string prefix = blif_trace_prefix(6, 1);           \
+      blif_trace(prefix, (text), (length));                                \
+    }                                                                      \
   } while (0)
 }
 
