@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -94,6 +95,12 @@ class read_ahead {
  private:
   int read();
   void copy_held_log();
+  // Runs `work` on the second thread; until it is joined, a fatal error on
+  // the caller's side waits for it (stop_then_exit). False, and nothing
+  // runs, when no thread could be made.
+  bool start_beside(std::function<int()> work);
+  // Waits for that work; rethrows what it threw.
+  void join_beside();
   void stop();
   // For reading the second file again: false if its stream cannot go back.
   bool restart_second_input();
@@ -137,12 +144,22 @@ read_ahead::read_ahead(run_request& request) : request_(request) {
   log_buffer_ = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(
       fd_, std::ios::in | std::ios::out | std::ios::binary, std::size_t(1) << 16);
   log_ = std::make_unique<std::ostream>(log_buffer_.get());
+  start_beside([this] { return read(); });
+}
+
+bool read_ahead::start_beside(std::function<int()> work) {
   previous_handler_ = set_fatal_exit_handler(stop_then_exit);
   running_ = this;
-  if (!thread_.start([this] { return read(); })) {
-    running_ = nullptr;
-    set_fatal_exit_handler(previous_handler_);
-  }
+  if (thread_.start(std::move(work))) return true;
+  running_ = nullptr;
+  set_fatal_exit_handler(previous_handler_);
+  return false;
+}
+
+void read_ahead::join_beside() {
+  running_ = nullptr;
+  set_fatal_exit_handler(previous_handler_);
+  thread_.join();
 }
 
 read_ahead::~read_ahead() {
@@ -152,13 +169,11 @@ read_ahead::~read_ahead() {
 
 void read_ahead::stop() {
   if (running_ != this) return;
-  running_ = nullptr;
   try {
-    thread_.join();
+    join_beside();
   } catch (...) {
     // Dropped with the rest of what the read held back.
   }
-  set_fatal_exit_handler(previous_handler_);
 }
 
 void read_ahead::stop_then_exit(int status) {
@@ -168,9 +183,7 @@ void read_ahead::stop_then_exit(int status) {
 
 bool read_ahead::finish() {
   if (running_ != this) return false;
-  running_ = nullptr;
-  set_fatal_exit_handler(previous_handler_);
-  thread_.join();  // rethrows what the read threw, a fatal error aside
+  join_beside();  // rethrows what the read threw, a fatal error aside
   log_->flush();
   if (!*log_ && restart_second_input()) {
     // Not every log line could be kept (the file system is full, or the
@@ -189,16 +202,11 @@ bool read_ahead::finish() {
   // Nothing else writes to the log from here on, so the held lines are
   // appended while the run goes on. A fatal error before they are all there
   // waits for them: the log is then whole, as when reading in turn.
-  previous_handler_ = set_fatal_exit_handler(stop_then_exit);
-  running_ = this;
-  if (!thread_.start([this] {
-        copy_held_log();
-        return 0;
-      })) {
-    running_ = nullptr;
-    set_fatal_exit_handler(previous_handler_);
+  const bool beside = start_beside([this] {
     copy_held_log();
-  }
+    return 0;
+  });
+  if (!beside) copy_held_log();
   return true;
 }
 
