@@ -11,7 +11,6 @@
 #include <iostream>
 #include <memory>
 #include <thread>
-#include <vector>
 
 #include "b_automaton.h"
 #include "big_stack.h"
@@ -247,15 +246,18 @@ void read_ahead::copy_held_log() {
     }
   }
   // The rest, all of it where the kernel cannot copy: through this process.
-  std::vector<char> chunk(std::size_t(1) << 20);
+  // The buffer is not cleared: when the kernel copied everything, the first
+  // read finds the end and none of its pages is ever touched.
+  constexpr std::size_t chunk_size = std::size_t(1) << 20;
+  const std::unique_ptr<char[]> chunk(new char[chunk_size]);
   while (whole) {
-    const ssize_t n = pread(fd_, chunk.data(), chunk.size(), at);
+    const ssize_t n = pread(fd_, chunk.get(), chunk_size, at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       whole = n == 0;
       break;
     }
-    request_.log.write(chunk.data(), n);
+    request_.log.write(chunk.get(), n);
     at += n;
   }
   // A log that lost lines on the way says so, as a failed write to it would.
