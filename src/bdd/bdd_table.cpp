@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #if defined(__linux__)
@@ -53,6 +54,19 @@ bdd_zeroed_storage::bdd_zeroed_storage(std::size_t bytes, bool dense) : bytes_(b
     }
   }
 #endif
+  if (dense) {
+    // The same holds for a smaller table: the allocator may hand out fresh
+    // pages it knows to be zero, left untouched, and a hash table reads its
+    // slots before it writes them. Writing the zeros here costs a pass over
+    // the table (a few hundred pages at most) and no interrupt.
+    // (Called through a volatile pointer: the compiler would otherwise turn
+    // the allocation and the fill back into one calloc.)
+    static void* (*const volatile fill)(void*, int, std::size_t) = std::memset;
+    data_ = std::malloc(bytes);
+    if (!data_) throw std::bad_alloc();
+    fill(data_, 0, bytes);
+    return;
+  }
   data_ = std::calloc(1, bytes);
   if (!data_) throw std::bad_alloc();
 }

@@ -36,7 +36,7 @@ class bdd_zeroed_storage {
  private:
   void* data_ = nullptr;
   std::size_t bytes_ = 0;
-  std::size_t mapped_bytes_ = 0;  // 0 when data_ came from calloc
+  std::size_t mapped_bytes_ = 0;  // 0 when data_ came from the allocator
   void release();
 };
 
