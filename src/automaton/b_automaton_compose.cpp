@@ -224,6 +224,7 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
     for (int j = 0; j < n; ++j) count += static_cast<std::size_t>(parts[j]->nb_local);
     locals.reserve(count);
   }
+  const bool some_wired = !wire_locals.empty();  // some map entries are still -1
   locals.insert(locals.end(), std::make_move_iterator(wire_locals.begin()),
                 std::make_move_iterator(wire_locals.end()));
   std::vector<std::string>().swap(wire_locals);
@@ -238,7 +239,9 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
   const int L = static_cast<int>(locals.size());
 
   // Wired signals find their local by name; of equal names the last counts.
-  if (L >= 1) {
+  // Without wires nothing is looked up, and the table of every local (a
+  // composite's largest) is not built.
+  if (L >= 1 && some_wired) {
     name_view_table<int> last_local;
     last_local.reserve(locals.size());
     for (int m = 0; m < L; ++m) last_local.find_or_enter(locals[m], m).first->value = m;
