@@ -435,10 +435,14 @@ void bdd_name_table::rehash(std::size_t slot_count) {
 // Variables
 
 void bddpp_manager::grow_variable_arrays(int new_capacity) {
-  std::string* new_names = new std::string[new_capacity];
-  bdd_node** new_var_nodes = new bdd_node*[new_capacity]();
-  int* new_index_of_id = new int[new_capacity]();
-  int* new_id_of_index = new int[new_capacity]();
+  // Never negative; as a 32-bit unsigned count the arrays' byte sizes
+  // visibly cannot overflow (whole-program optimisation otherwise warns
+  // about new[]'s overflow path).
+  const std::uint32_t count = static_cast<std::uint32_t>(new_capacity);
+  std::string* new_names = new std::string[count];
+  bdd_node** new_var_nodes = new bdd_node*[count]();
+  int* new_index_of_id = new int[count]();
+  int* new_id_of_index = new int[count]();
   for (int i = 0; i < nb_vars; ++i) {
     new_names[i] = names[i];  // copied: the old strings stay valid (see `names`)
     new_var_nodes[i] = var_nodes[i];

@@ -22,6 +22,11 @@ constexpr int largest_undoubled_length = 536870911;
   fatal_exit(1);
 }
 
+// A table length as an array count: never negative, and as a 32-bit
+// unsigned count its byte size visibly cannot overflow (whole-program
+// optimisation otherwise warns about new[]'s overflow path).
+std::uint32_t table_entries(int length) { return static_cast<std::uint32_t>(length); }
+
 bool is_null(const bdd& f) { return f.node() == nullptr; }
 
 }  // namespace
@@ -40,9 +45,10 @@ Bddexpressionwood::Bddexpressionwood(bddpp_manager* m)
     length *= 2;
   }
   allocated_ = length;
-  exp_table.reset(new Bddexpression*[allocated_]());
-  to_vars.reset(new int_set[allocated_]);
-  late_dates.reset(new int[allocated_]());
+  const std::uint32_t entries = table_entries(allocated_);
+  exp_table.reset(new Bddexpression*[entries]());
+  to_vars.reset(new int_set[entries]);
+  late_dates.reset(new int[entries]());
 }
 
 Bddexpressionwood::~Bddexpressionwood() {
@@ -102,7 +108,7 @@ void Bddexpressionwood::grow_tables(long wanted, bool exact) {
     if (grown > largest_undoubled_length) variable_limit_reached("Bddexpressionwood");
     grown *= 2;
   }
-  const int entries = exact ? static_cast<int>(wanted) : grown;
+  const std::uint32_t entries = table_entries(exact ? static_cast<int>(wanted) : grown);
   std::unique_ptr<Bddexpression*[]> new_table(new Bddexpression*[entries]());
   std::unique_ptr<int_set[]> new_to_vars(new int_set[entries]);
   std::unique_ptr<int[]> new_late(new int[entries]());
@@ -119,7 +125,7 @@ void Bddexpressionwood::grow_tables(long wanted, bool exact) {
   to_vars = std::move(new_to_vars);
   late_dates = std::move(new_late);
   length = grown;
-  allocated_ = entries;
+  allocated_ = static_cast<int>(entries);
 }
 
 // After the equations were released: every table entry back to a
