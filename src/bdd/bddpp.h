@@ -358,10 +358,12 @@ class bddpp_manager {
   std::size_t unique_used_ = 0;
   static std::size_t identity_hash(long var_id, int else_link, const bdd_node* t,
                                    const bdd_node* e);
+  // Null when absent, with `free_slot` the slot it would take and `hash`
+  // its identity_hash, which unique_place is then given.
   bdd_node* unique_lookup(long var_id, int else_link, bdd_node* t, bdd_node* e,
-                         std::size_t& free_slot) const;
+                         std::size_t& free_slot, std::size_t& hash) const;
   void unique_insert(bdd_node* node);
-  void unique_place(std::size_t slot, bdd_node* node);
+  void unique_place(std::size_t slot, bdd_node* node, std::size_t hash);
   void unique_grow();
 
   // Operation caches (lossy, direct mapped).
@@ -388,6 +390,12 @@ class bddpp_manager {
   void cache_review();
   bool cache_find(int op, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c,
                   std::uintptr_t& result) const;
+  // The same where the caller keeps the key's hash for its cache_store:
+  // the cache keeps its size while an operation runs.
+  bool cache_find(std::size_t hash, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c,
+                  std::uintptr_t& result) const;
+  void cache_store(std::size_t hash, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c,
+                   std::uintptr_t result);
   void cache_store(int op, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c,
                    std::uintptr_t result);
 

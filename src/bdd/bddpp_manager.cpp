@@ -194,9 +194,9 @@ std::size_t bddpp_manager::identity_hash(long var_id, int else_link, const bdd_n
 
 
 bdd_node* bddpp_manager::unique_lookup(long var_id, int else_link, bdd_node* t, bdd_node* e,
-                                       std::size_t& free_slot) const {
+                                       std::size_t& free_slot, std::size_t& hash) const {
   std::size_t mask = unique_slots_.size() - 1;
-  std::size_t hash = identity_hash(var_id, else_link, t, e);
+  hash = identity_hash(var_id, else_link, t, e);
   std::uintptr_t tag = slot_tag(hash);
   std::size_t i = hash & mask;
   while (std::uintptr_t slot = unique_slots_[i]) {
@@ -212,9 +212,8 @@ bdd_node* bddpp_manager::unique_lookup(long var_id, int else_link, bdd_node* t, 
   return nullptr;
 }
 
-void bddpp_manager::unique_place(std::size_t slot, bdd_node* node) {
-  unique_slots_[slot] = make_slot(
-      node, identity_hash(node->var_id, node->else_link, node->then_node, node->else_node));
+void bddpp_manager::unique_place(std::size_t slot, bdd_node* node, std::size_t hash) {
+  unique_slots_[slot] = make_slot(node, hash);
   // Up to three quarters full: each slot carries 16 bits of its node's hash,
   // so a probe past other nodes rarely reads them, and the table costs a
   // third less than at half load.
@@ -234,7 +233,7 @@ void bddpp_manager::unique_insert(bdd_node* node) {
     }
     i = (i + 1) & mask;
   }
-  unique_place(i, node);
+  unique_place(i, node, hash);
 }
 
 void bddpp_manager::unique_grow() {
@@ -299,8 +298,8 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(long index, int then_link, int 
     return nullptr;
   }
   int var = id_of_index[index];
-  std::size_t slot;
-  if (bdd_node* found = unique_lookup(var, s, then_node, else_node, slot)) return found;
+  std::size_t slot, hash;
+  if (bdd_node* found = unique_lookup(var, s, then_node, else_node, slot, hash)) return found;
   // The one place where internal nodes come into being.
   long long id = next_node_id;
   bool reserved = false;
@@ -326,7 +325,7 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(long index, int then_link, int 
   // lookup ended on.
   bdd_node* n = new (allocate_node_storage()) bdd_node(nullptr, id, var, 0, s, then_node, else_node);
   n->owned = 1;
-  unique_place(slot, n);
+  unique_place(slot, n, hash);
   if (!reserved) {
     ++next_node_id;
     if (shape >= 0)

@@ -61,9 +61,14 @@ void bddpp_manager::Set_computed_tables(bool enabled) {
 
 bool bddpp_manager::cache_find(int, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c,
                                std::uintptr_t& result) const {
+  return cache_find(cache_hash(a, b, c), a, b, c, result);
+}
+
+bool bddpp_manager::cache_find(std::size_t hash, std::uintptr_t a, std::uintptr_t b,
+                               std::uintptr_t c, std::uintptr_t& result) const {
   if (!cache_enabled_) return false;
   ++cache_lookups_;
-  const cache_entry& e = cache_[cache_hash(a, b, c) & (cache_.size() - 1)];
+  const cache_entry& e = cache_[hash & (cache_.size() - 1)];
   if (e.a != a || e.b != b || e.c != c) return false;
   ++cache_hits_;
   result = e.result;
@@ -72,8 +77,13 @@ bool bddpp_manager::cache_find(int, std::uintptr_t a, std::uintptr_t b, std::uin
 
 void bddpp_manager::cache_store(int, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c,
                                 std::uintptr_t result) {
+  cache_store(cache_hash(a, b, c), a, b, c, result);
+}
+
+void bddpp_manager::cache_store(std::size_t hash, std::uintptr_t a, std::uintptr_t b,
+                                std::uintptr_t c, std::uintptr_t result) {
   if (!cache_enabled_) return;
-  cache_[cache_hash(a, b, c) & (cache_.size() - 1)] = cache_entry{a, b, c, result};
+  cache_[hash & (cache_.size() - 1)] = cache_entry{a, b, c, result};
 }
 
 // ---------------------------------------------------------------------------
@@ -110,28 +120,34 @@ void bddpp_manager::report_bad_index(const char* op, int a, bdd_node* x, int b, 
   fatal_exit(1);
 }
 
-bdd_node* bddpp_manager::and_rec(int a, bdd_node* x, int b, bdd_node* y, int& link, bool is_or,
-                                 bool cached) {
-  if (x == one_node) {
-    if (a == 1) {
-      link = b;
-      return y;
-    }
-    link = -1;
-    return one_node;
+namespace {
+// The operands that end the recursion at once: a constant, or twice the
+// same node. The result is then one of them, or a constant.
+inline bool and_ends_at_once(bdd_node* one, int a, bdd_node* x, int b, bdd_node* y, int& link,
+                             bdd_node*& result) {
+  if (x == one) {
+    link = a == 1 ? b : -1;
+    result = a == 1 ? y : one;
+    return true;
   }
-  if (y == one_node) {
-    if (b == 1) {
-      link = a;
-      return x;
-    }
-    link = -1;
-    return one_node;
+  if (y == one) {
+    link = b == 1 ? a : -1;
+    result = b == 1 ? x : one;
+    return true;
   }
   if (x == y) {
     link = a == b ? a : -1;
-    return a == b ? x : one_node;
+    result = a == b ? x : one;
+    return true;
   }
+  return false;
+}
+}  // namespace
+
+bdd_node* bddpp_manager::and_rec(int a, bdd_node* x, int b, bdd_node* y, int& link, bool is_or,
+                                 bool cached) {
+  bdd_node* at_once;
+  if (and_ends_at_once(one_node, a, x, b, y, link, at_once)) return at_once;
   // A literal above the other operand (a product grown by one literal, a
   // translated node): the result is one node on that literal's variable over
   // the other operand, as the recursion below would make it after one split
@@ -160,26 +176,34 @@ bdd_node* bddpp_manager::and_rec(int a, bdd_node* x, int b, bdd_node* y, int& li
   std::uintptr_t ka = edge_key(a, x), kb = edge_key(b, y);
   if (ka > kb) std::swap(ka, kb);
   std::uintptr_t hit;
-  if (cached && cache_find(op_and, ka, kb, op_and, hit)) {
+  const std::size_t key_hash = cached ? cache_hash(ka, kb, op_and) : 0;
+  if (cached && cache_find(key_hash, ka, kb, op_and, hit)) {
     link = edge_link(hit);
     return edge_node(hit);
   }
 
   int tl = 1, el = 1, split;
   bdd_node *t, *e;
+  // About half of the recursion's calls end at once: those are answered
+  // here, without the call.
+  auto step = [&](int sa, bdd_node* sx, int sb, bdd_node* sy, int& sl) {
+    bdd_node* r;
+    if (!and_ends_at_once(one_node, sa, sx, sb, sy, sl, r))
+      r = and_rec(sa, sx, sb, sy, sl, is_or, cached);
+    return r;
+  };
   if (ix < iy) {
     split = ix;
-    t = and_rec(a, x->then_node, b, y, tl, is_or, cached);
-    e = and_rec(a * x->else_link, x->else_node, b, y, el, is_or, cached);
+    t = step(a, x->then_node, b, y, tl);
+    e = step(a * x->else_link, x->else_node, b, y, el);
   } else if (ix == iy) {
     split = ix;
-    t = and_rec(a, x->then_node, b, y->then_node, tl, is_or, cached);
-    e = and_rec(a * x->else_link, x->else_node, b * y->else_link, y->else_node, el, is_or,
-                cached);
+    t = step(a, x->then_node, b, y->then_node, tl);
+    e = step(a * x->else_link, x->else_node, b * y->else_link, y->else_node, el);
   } else {
     split = iy;
-    t = and_rec(b, y->then_node, a, x, tl, is_or, cached);
-    e = and_rec(b * y->else_link, y->else_node, a, x, el, is_or, cached);
+    t = step(b, y->then_node, a, x, tl);
+    e = step(b * y->else_link, y->else_node, a, x, el);
   }
   bdd_node* r;
   int rl;
@@ -196,7 +220,7 @@ bdd_node* bddpp_manager::and_rec(int a, bdd_node* x, int b, bdd_node* y, int& li
     else
       report_bad_index("Bdd_and", a, x, b, y, rl, r);
   }
-  if (r && cached) cache_store(op_and, ka, kb, op_and, edge_key(rl, r));
+  if (r && cached) cache_store(key_hash, ka, kb, op_and, edge_key(rl, r));
   link = rl;
   return r;
 }
