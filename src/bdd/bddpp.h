@@ -428,6 +428,9 @@ class bddpp_manager {
   bool is_own_variable_node_for_listing(const bdd_node* n) const;
   // `cached`: whether results are looked up in and stored into the cache.
   bdd_node* and_rec(int a, bdd_node* x, int b, bdd_node* y, int& link, bool is_or, bool cached);
+  // and_rec for operands known not to end the recursion at once.
+  bdd_node* and_split(int a, bdd_node* x, int b, bdd_node* y, int& link, bool is_or,
+                      bool cached);
   void report_bad_index(const char* op, int a, bdd_node* x, int b, bdd_node* y, int rl,
                         bdd_node* r);
   bdd compose_rec(const bdd& f, int x_index, const bdd& g);

@@ -148,6 +148,11 @@ bdd_node* bddpp_manager::and_rec(int a, bdd_node* x, int b, bdd_node* y, int& li
                                  bool cached) {
   bdd_node* at_once;
   if (and_ends_at_once(one_node, a, x, b, y, link, at_once)) return at_once;
+  return and_split(a, x, b, y, link, is_or, cached);
+}
+
+bdd_node* bddpp_manager::and_split(int a, bdd_node* x, int b, bdd_node* y, int& link,
+                                   bool is_or, bool cached) {
   // A literal above the other operand (a product grown by one literal, a
   // translated node): the result is one node on that literal's variable over
   // the other operand, as the recursion below would make it after one split
@@ -185,11 +190,11 @@ bdd_node* bddpp_manager::and_rec(int a, bdd_node* x, int b, bdd_node* y, int& li
   int tl = 1, el = 1, split;
   bdd_node *t, *e;
   // About half of the recursion's calls end at once: those are answered
-  // here, without the call.
+  // here, without the call, and the others go on without asking again.
   auto step = [&](int sa, bdd_node* sx, int sb, bdd_node* sy, int& sl) {
     bdd_node* r;
     if (!and_ends_at_once(one_node, sa, sx, sb, sy, sl, r))
-      r = and_rec(sa, sx, sb, sy, sl, is_or, cached);
+      r = and_split(sa, sx, sb, sy, sl, is_or, cached);
     return r;
   };
   if (ix < iy) {
