@@ -118,30 +118,83 @@ std::uint64_t prefix_key(std::string_view name, std::size_t from) {
   return key;
 }
 
-// The names in std::string order. Each carries its first 16 bytes as two
-// integers: where those differ they order the names as a byte comparison
-// would (a missing byte reads as zero, below any byte a longer name has
-// there, and a zero byte there ties and goes on to the whole names). Most
-// comparisons are then two integer comparisons in the sorted array, rather
-// than a call comparing the texts where they lie in the file: sorting the
-// 200,000 locals of a large circuit was most of the preparser's time.
-std::vector<std::string> sorted_strings(const std::vector<std::string_view>& names) {
-  struct keyed {
-    std::uint64_t head, next;
-    std::string_view name;
+// A name with its first 16 bytes as two integers: where those differ they
+// order the names as a byte comparison would (a missing byte reads as zero,
+// below any byte a longer name has there, and a zero byte there ties and
+// goes on to the whole names).
+struct keyed_name {
+  std::uint64_t head, next;
+  std::string_view name;
+};
+
+bool keyed_less(const keyed_name& a, const keyed_name& b) {
+  if (a.head != b.head) return a.head < b.head;
+  if (a.next != b.next) return a.next < b.next;
+  return a.name < b.name;
+}
+
+// Sorts by `keyed_less`. The two integers are sorted by radix, a byte at a
+// time from the last of `next` to the first of `head`, in one stable
+// distribution per byte; a byte that every name has alike (the "new_n" of
+// generated names, the zeros past the end of short ones) costs no
+// distribution. Names whose first 16 bytes tie are then sorted among
+// themselves by comparison.
+void sort_keyed(std::vector<keyed_name>& order) {
+  const std::size_t n = order.size();
+  // Below this a comparison sort is as quick as the counting; the counts
+  // are 32 bits.
+  constexpr std::size_t radix_from = 512;
+  if (n < radix_from || n > UINT32_MAX) {
+    std::sort(order.begin(), order.end(), keyed_less);
+    return;
+  }
+  // Byte b of the 16 (0 the last): of `next` below 8, of `head` from 8.
+  auto byte_of = [](const keyed_name& k, int b) -> unsigned {
+    return static_cast<unsigned>(((b < 8 ? k.next : k.head) >> (8 * (b & 7))) & 0xff);
   };
-  std::vector<keyed> order;
+  std::vector<std::uint32_t> counts(16 * 256, 0);
+  for (const keyed_name& k : order)
+    for (int b = 0; b < 8; ++b) {
+      ++counts[b * 256 + ((k.next >> (8 * b)) & 0xff)];
+      ++counts[(b + 8) * 256 + ((k.head >> (8 * b)) & 0xff)];
+    }
+  std::vector<keyed_name> spare(n);
+  keyed_name* from = order.data();
+  keyed_name* to = spare.data();
+  for (int b = 0; b < 16; ++b) {
+    std::uint32_t* count = &counts[b * 256];
+    if (count[byte_of(from[0], b)] == n) continue;
+    std::uint32_t start = 0;
+    for (int digit = 0; digit < 256; ++digit) {
+      const std::uint32_t here = count[digit];
+      count[digit] = start;
+      start += here;
+    }
+    for (std::size_t i = 0; i < n; ++i) to[count[byte_of(from[i], b)]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != order.data()) std::copy(from, from + n, order.data());
+  for (std::size_t i = 0; i < n;) {
+    std::size_t j = i + 1;
+    while (j < n && order[j].head == order[i].head && order[j].next == order[i].next) ++j;
+    if (j - i > 1) std::sort(order.begin() + i, order.begin() + j, keyed_less);
+    i = j;
+  }
+}
+
+// The names in std::string order. Most comparisons are integer comparisons
+// in one array, rather than calls comparing the texts where they lie in the
+// file: sorting the 200,000 locals of a large circuit was most of the
+// preparser's time.
+std::vector<std::string> sorted_strings(const std::vector<std::string_view>& names) {
+  std::vector<keyed_name> order;
   order.reserve(names.size());
   for (std::string_view name : names)
     order.push_back({prefix_key(name, 0), prefix_key(name, 8), name});
-  std::sort(order.begin(), order.end(), [](const keyed& a, const keyed& b) {
-    if (a.head != b.head) return a.head < b.head;
-    if (a.next != b.next) return a.next < b.next;
-    return a.name < b.name;
-  });
+  sort_keyed(order);
   std::vector<std::string> sorted;
   sorted.reserve(order.size());
-  for (const keyed& k : order) sorted.emplace_back(k.name);
+  for (const keyed_name& k : order) sorted.emplace_back(k.name);
   return sorted;
 }
 

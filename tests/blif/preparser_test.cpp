@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <set>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -75,6 +77,42 @@ TEST(blif_preparser, groups_are_in_byte_order) {
   std::vector<std::string> expected = names;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(c.groups.inputs, expected);
+}
+
+// A large group is sorted by distributing on the names' first bytes. The
+// names here share their first bytes or not, end before, at or after the
+// eighth and sixteenth, and hold bytes above 127 and zero bytes; each
+// group must still come out in std::string order.
+TEST(blif_preparser, large_groups_are_in_byte_order) {
+  std::mt19937 random(7);
+  const std::vector<std::string> stems = {"new_n", "new_U", "n", "P1_P1_BYTE", "Z",
+                                          std::string("x\0", 2), "\xe9t\xe9_", "sixteen_bytes_ab"};
+  std::set<std::string> unique;
+  while (unique.size() < 3000) {
+    std::string name = stems[random() % stems.size()];
+    const int digits = 1 + static_cast<int>(random() % 12);
+    for (int i = 0; i < digits; ++i) {
+      const unsigned r = random() % 40;
+      name += r == 0 ? '\xff' : r == 1 ? '\x80' : r == 2 ? '_' : static_cast<char>('0' + r % 10);
+    }
+    if (random() % 5 == 0) name += '_';
+    unique.insert(name);
+  }
+  std::vector<std::string> names(unique.begin(), unique.end());
+  std::shuffle(names.begin(), names.end(), random);
+  std::string text = ".model m\n.inputs";
+  for (const auto& name : names) text += " " + name;
+  text += "\n.end\n";
+  collected c = collect(text);
+  ASSERT_TRUE(c.ok);
+  EXPECT_EQ(c.groups.inputs, std::vector<std::string>(unique.begin(), unique.end()));
+  // The same names as locals, in a group of their own.
+  std::string locals_text = ".model m\n.names";
+  for (const auto& name : names) locals_text += " " + name;
+  locals_text += "\n.end\n";
+  collected l = collect(locals_text);
+  ASSERT_TRUE(l.ok);
+  EXPECT_EQ(l.groups.locals, std::vector<std::string>(unique.begin(), unique.end()));
 }
 
 struct word_case {
