@@ -1,5 +1,6 @@
 // Composition of automata through connectors, the translation of functions
 // between managers, and the merge of two machines by signal name.
+#include <algorithm>
 #include <iterator>
 #include <string_view>
 #include <unordered_map>
@@ -77,6 +78,40 @@ bdd_node* isomorphe_rec(bddpp_manager* source, bddpp_manager* target, int link, 
 }
 
 // A name for an internal signal that differs from every name in `taken`.
+// Whether no two entries of the blocks bear one name, shown without a table
+// of every name: then nothing is renamed. The locals after the wire locals
+// are the parts' locals, each part's sorted and under its own prefix, so
+// they normally come in increasing order, which an adjacent comparison
+// checks; the other blocks are a few thousand names at most, sorted here
+// and compared with the locals in one merge. Where the locals are not in
+// order, the answer is false and the caller looks every name up.
+bool distinct_by_order(const std::vector<std::string>& states,
+                       const std::vector<std::string>& next_states,
+                       const std::vector<std::string>& inputs,
+                       const std::vector<std::string>& outputs,
+                       const std::vector<std::string>& locals, std::size_t nb_wire_locals) {
+  const std::size_t L = locals.size();
+  for (std::size_t k = nb_wire_locals + 1; k < L; ++k)
+    if (!(locals[k - 1] < locals[k])) return false;
+  std::vector<const std::string*> others;
+  others.reserve(states.size() + next_states.size() + inputs.size() + outputs.size() +
+                 nb_wire_locals);
+  for (const auto* block : {&states, &next_states, &inputs, &outputs})
+    for (const auto& name : *block) others.push_back(&name);
+  for (std::size_t k = 0; k < nb_wire_locals && k < L; ++k) others.push_back(&locals[k]);
+  std::sort(others.begin(), others.end(),
+            [](const std::string* a, const std::string* b) { return *a < *b; });
+  for (std::size_t k = 1; k < others.size(); ++k)
+    if (*others[k - 1] == *others[k]) return false;
+  std::size_t o = 0;
+  for (std::size_t k = nb_wire_locals; k < L && o < others.size();) {
+    if (*others[o] < locals[k]) ++o;
+    else if (locals[k] < *others[o]) ++k;
+    else return false;
+  }
+  return true;
+}
+
 std::string unique_name(const std::string& name, const std::unordered_set<std::string>& taken) {
   for (long k = 1;; ++k) {
     std::string candidate = name + "@" + std::to_string(k);
@@ -225,6 +260,7 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
     locals.reserve(count);
   }
   const bool some_wired = !wire_locals.empty();  // some map entries are still -1
+  const std::size_t nb_wire_locals = wire_locals.size();
   locals.insert(locals.end(), std::make_move_iterator(wire_locals.begin()),
                 std::make_move_iterator(wire_locals.end()));
   std::vector<std::string>().swap(wire_locals);
@@ -264,8 +300,9 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
   // An internal name equal to one of them, or to an internal name declared
   // before it, would make two signals one; it is renamed instead, to a name
   // that none of the composite's signals bears.
-  bool all_distinct = false;  // no two entries of the blocks bear one name
-  {
+  bool all_distinct = distinct_by_order(states, next_states, inputs, outputs, locals,
+                                        nb_wire_locals);
+  if (!all_distinct) {
     name_view_table<char> used;  // views of names never changed again
     used.reserve(states.size() * 2 + inputs.size() + outputs.size() + locals.size());
     for (const auto* block : {&inputs, &outputs})

@@ -331,6 +331,47 @@ TEST(Composition, ExternalNamesWinOverPrefixedInternalNames) {
   delete a1;
 }
 
+// Each kind of clash on its own: a local named like an input of the other
+// machine, and a register named like an output of the other machine.
+TEST(Composition, ALocalOrARegisterAloneNamedLikeAnExternalSignalIsRenamed) {
+  {
+    model_builder p0({}, {}, {"a"}, {"x"}, {"t", "u"});
+    p0.define("t", p0.var("a"));
+    p0.define("u", p0.m->Bdd_not(p0.var("t")));
+    p0.define("x", p0.var("u"));
+    model_builder p1({}, {}, {"inst0_t"}, {"y"}, {});
+    p1.define("y", p1.var("inst0_t"));
+    b_automaton* a0 = p0.build({});
+    b_automaton* a1 = p1.build({});
+    b_automaton* merged = merge(a0, a1);
+    ASSERT_NE(nullptr, merged);
+    EXPECT_EQ((std::vector<std::string>{"a", "inst0_t"}),
+              names(merged->input_names, merged->nb_input));
+    EXPECT_EQ((std::vector<std::string>{"inst0_t@1", "inst0_u"}),
+              names(merged->local_names, merged->nb_local));
+    delete merged;
+    delete a0;
+    delete a1;
+  }
+  {
+    model_builder p0({"q"}, {"d"}, {"a"}, {"x"}, {});
+    p0.define("d", p0.var("a"));
+    p0.define("x", p0.var("q"));
+    model_builder p1({}, {}, {"b"}, {"inst0_q"}, {});
+    p1.define("inst0_q", p1.var("b"));
+    b_automaton* a0 = p0.build({0});
+    b_automaton* a1 = p1.build({});
+    b_automaton* merged = merge(a0, a1);
+    ASSERT_NE(nullptr, merged);
+    EXPECT_EQ((std::vector<std::string>{"inst0_q@1"}), names(merged->state_names, 1));
+    EXPECT_EQ((std::vector<std::string>{"x", "inst0_q"}),
+              names(merged->output_names, merged->nb_output));
+    delete merged;
+    delete a0;
+    delete a1;
+  }
+}
+
 TEST(Composition, ConditionsAreTranslatedAndConjoined) {
   model_builder p0({"q"}, {"d"}, {"a"}, {}, {});
   model_builder p1({"r"}, {"e"}, {"a"}, {}, {});
