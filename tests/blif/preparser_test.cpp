@@ -100,19 +100,16 @@ TEST(blif_preparser, large_groups_are_in_byte_order) {
   }
   std::vector<std::string> names(unique.begin(), unique.end());
   std::shuffle(names.begin(), names.end(), random);
-  std::string text = ".model m\n.inputs";
-  for (const auto& name : names) text += " " + name;
-  text += "\n.end\n";
-  collected c = collect(text);
-  ASSERT_TRUE(c.ok);
-  EXPECT_EQ(c.groups.inputs, std::vector<std::string>(unique.begin(), unique.end()));
-  // The same names as locals, in a group of their own.
-  std::string locals_text = ".model m\n.names";
-  for (const auto& name : names) locals_text += " " + name;
-  locals_text += "\n.end\n";
-  collected l = collect(locals_text);
-  ASSERT_TRUE(l.ok);
-  EXPECT_EQ(l.groups.locals, std::vector<std::string>(unique.begin(), unique.end()));
+  const std::vector<std::string> sorted(unique.begin(), unique.end());
+  // The same names as inputs, then as locals (a group of their own).
+  for (const char* directive : {".inputs", ".names"}) {
+    std::string text = std::string(".model m\n") + directive;
+    for (const auto& name : names) text += " " + name;
+    text += "\n.end\n";
+    collected c = collect(text);
+    ASSERT_TRUE(c.ok);
+    EXPECT_EQ(directive[1] == 'i' ? c.groups.inputs : c.groups.locals, sorted) << directive;
+  }
 }
 
 struct word_case {
