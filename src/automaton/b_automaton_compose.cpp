@@ -77,7 +77,6 @@ bdd_node* isomorphe_rec(bddpp_manager* source, bddpp_manager* target, int link, 
   return result;
 }
 
-// A name for an internal signal that differs from every name in `taken`.
 // Whether no two entries of the blocks bear one name, shown without a table
 // of every name: then nothing is renamed. The locals after the wire locals
 // are the parts' locals, each part's sorted and under its own prefix, so
@@ -112,6 +111,7 @@ bool distinct_by_order(const std::vector<std::string>& states,
   return true;
 }
 
+// A name for an internal signal that differs from every name in `taken`.
 std::string unique_name(const std::string& name, const std::unordered_set<std::string>& taken) {
   for (long k = 1;; ++k) {
     std::string candidate = name + "@" + std::to_string(k);

@@ -140,10 +140,11 @@ void Bddexpressionwood::forget_down_from(long index) {
   // Without trustworthy users lists every walk starts afresh anyway.
   if (!memo_ || !users_faithful_ || index < 0 || index >= nb_bdd_vars) return;
   walk_memo& s = memo();
-  // Whoever counts `index` among its users below was computed after it: an
-  // entry that does not hold has none above it that does, so there is
-  // nothing to drop. (This is most calls: every dependency of every new
-  // equation, while no walk has gone that way yet.)
+  // An entry is computed after those of its users, so every entry that
+  // reaches `index` through the users was computed after it and is dropped
+  // whenever it is. When the entry of `index` does not hold, none above it
+  // does, and there is nothing to drop. (That is most calls: every
+  // dependency of every new equation, while no walk has gone that way yet.)
   if (s.down_stamp[index] != s.down_epoch || !s.down_done[index]) return;
   drop_reachable(
       index, nb_bdd_vars, s.down_stamp,
