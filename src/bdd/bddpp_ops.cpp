@@ -189,26 +189,22 @@ bdd_node* bddpp_manager::and_split(int a, bdd_node* x, int b, bdd_node* y, int& 
 
   int tl = 1, el = 1, split;
   bdd_node *t, *e;
-  // About half of the recursion's calls end at once: those are answered
-  // here, without the call, and the others go on without asking again.
-  auto step = [&](int sa, bdd_node* sx, int sb, bdd_node* sy, int& sl) {
-    bdd_node* r;
-    if (!and_ends_at_once(one_node, sa, sx, sb, sy, sl, r))
-      r = and_split(sa, sx, sb, sy, sl, is_or, cached);
-    return r;
-  };
+  // About half of the recursion's calls end at once: and_rec is small
+  // enough to be inlined here, so it answers those without a call, and the
+  // others go on to and_split without asking again.
   if (ix < iy) {
     split = ix;
-    t = step(a, x->then_node, b, y, tl);
-    e = step(a * x->else_link, x->else_node, b, y, el);
+    t = and_rec(a, x->then_node, b, y, tl, is_or, cached);
+    e = and_rec(a * x->else_link, x->else_node, b, y, el, is_or, cached);
   } else if (ix == iy) {
     split = ix;
-    t = step(a, x->then_node, b, y->then_node, tl);
-    e = step(a * x->else_link, x->else_node, b * y->else_link, y->else_node, el);
+    t = and_rec(a, x->then_node, b, y->then_node, tl, is_or, cached);
+    e = and_rec(a * x->else_link, x->else_node, b * y->else_link, y->else_node, el, is_or,
+                cached);
   } else {
     split = iy;
-    t = step(b, y->then_node, a, x, tl);
-    e = step(b * y->else_link, y->else_node, a, x, el);
+    t = and_rec(b, y->then_node, a, x, tl, is_or, cached);
+    e = and_rec(b * y->else_link, y->else_node, a, x, el, is_or, cached);
   }
   bdd_node* r;
   int rl;
