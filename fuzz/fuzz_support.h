@@ -1,24 +1,19 @@
 // What the fuzz targets share: reading BLIF text from memory the way the
-// tool reads a file, running each input quietly on one long-lived thread with
-// a large stack, and releasing what a read built (the tool itself never
-// releases its models; a fuzzer running millions of inputs must).
+// tool reads a file, running each input quietly, and releasing what a read
+// built (the tool itself never releases its models; a fuzzer running
+// millions of inputs must).
 #ifndef FSMFUSE_FUZZ_SUPPORT_H
 #define FSMFUSE_FUZZ_SUPPORT_H
 
-#include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <istream>
-#include <mutex>
 #include <optional>
 #include <ostream>
 #include <streambuf>
 #include <string_view>
-#include <utility>
 
 #include "b_automaton.h"
-#include "big_stack.h"
 #include "diagnostics.h"
 #include "fatal.h"
 #include "parse_blif.h"
@@ -98,64 +93,17 @@ class text_reader {
   blifFlexLexer scanner_;
 };
 
-// Runs `work` on one thread kept for the whole fuzzing session, with the
-// large stack that deep inputs need (reading and merging recurse once per
-// BDD level), fatal errors turned into fatal_exit_exception and messages
-// held back and dropped. A thread per input would cost more than most
-// inputs. Exceptions other than fatal errors reach the caller.
+// Runs `work` with fatal errors turned into fatal_exit_exception and
+// messages held back and dropped. The fuzzers' main (fuzz_main.cpp) already
+// runs every input on a thread with the large stack that deep inputs need.
+// Exceptions other than fatal errors reach the caller.
 inline void run_quietly(const std::function<void()>& work) {
-  struct worker {
-    std::mutex lock;
-    std::condition_variable changed;
-    const std::function<void()>* job = nullptr;
-    bool done = false;
-    std::exception_ptr error;
-    big_stack_thread thread;
-
-    int loop() {
-      fatal_exit_throws throws;
-      std::unique_lock<std::mutex> hold(lock);
-      for (;;) {
-        changed.wait(hold, [this] { return job != nullptr; });
-        try {
-          held_diagnostics quiet;
-          try {
-            (*job)();
-          } catch (const fatal_exit_exception&) {
-          }
-        } catch (...) {
-          error = std::current_exception();
-        }
-        job = nullptr;
-        done = true;
-        changed.notify_all();
-      }
-    }
-  };
-  // Never destroyed: the process ends with the thread waiting for work.
-  static worker* const w = [] {
-    auto* made = new worker;
-    if (!made->thread.start([made] { return made->loop(); })) {
-      delete made;
-      return static_cast<worker*>(nullptr);
-    }
-    return made;
-  }();
-  if (!w) {  // no thread could be made: run here
-    fatal_exit_throws throws;
-    held_diagnostics quiet;
-    try {
-      work();
-    } catch (const fatal_exit_exception&) {
-    }
-    return;
+  fatal_exit_throws throws;
+  held_diagnostics quiet;
+  try {
+    work();
+  } catch (const fatal_exit_exception&) {
   }
-  std::unique_lock<std::mutex> hold(w->lock);
-  w->job = &work;
-  w->done = false;
-  w->changed.notify_all();
-  w->changed.wait(hold, [] { return w->done; });
-  if (w->error) std::rethrow_exception(std::exchange(w->error, nullptr));
 }
 
 }  // namespace fuzz

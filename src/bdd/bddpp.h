@@ -201,6 +201,9 @@ class bddpp_manager {
   int Bdd_is_tautology(const bdd& f);
   int Bdd_is_one_tautologic(const bdd& f);
   int Bdd_is_zero_tautologic(const bdd& f);
+  // Whether f has more than `limit` paths to one: the number of products
+  // of its level-0 cover. Linear in f's nodes, whatever the count.
+  bool Bdd_one_paths_exceed(const bdd& f, unsigned long long limit);
 
   // --- Node store -----------------------------------------------------------
   // Enters `node` into the unique table, replacing a node of the same

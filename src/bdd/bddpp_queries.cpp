@@ -497,3 +497,47 @@ void bddpp_manager::Print_bdd_structure_loc(std::ostream& os, int indent, bdd_no
     os << "   )\n";
   }
 }
+
+// ---------------------------------------------------------------------------
+// Counting paths to one, saturated just above the limit. The diagram is
+// walked with an explicit stack and each edge (node and link) counted once.
+
+bool bddpp_manager::Bdd_one_paths_exceed(const bdd& f, unsigned long long limit) {
+  const unsigned long long cap = limit == ~0ULL ? limit : limit + 1;
+  std::unordered_map<std::uintptr_t, unsigned long long> counted;
+  auto known = [&](int link, const bdd_node* n, unsigned long long& count) {
+    if (n->var_id < 0) {
+      count = link == 1 ? 1 : 0;
+      return true;
+    }
+    auto it = counted.find(edge_key(link, n));
+    if (it == counted.end()) return false;
+    count = it->second;
+    return true;
+  };
+  struct edge {
+    int link;
+    const bdd_node* n;
+  };
+  std::vector<edge> stack{{f.link_type(), f.node()}};
+  unsigned long long total = 0;
+  while (!stack.empty()) {
+    const edge top = stack.back();
+    unsigned long long count = 0;
+    if (known(top.link, top.n, count)) {
+      stack.pop_back();
+      total = count;
+      continue;
+    }
+    const int else_link = top.link * static_cast<int>(top.n->else_link);
+    unsigned long long then_count = 0, else_count = 0;
+    const bool then_known = known(top.link, top.n->then_node, then_count);
+    const bool else_known = known(else_link, top.n->else_node, else_count);
+    if (!then_known) stack.push_back({top.link, top.n->then_node});
+    if (!else_known) stack.push_back({else_link, top.n->else_node});
+    if (then_known && else_known)
+      counted.emplace(edge_key(top.link, top.n),
+                      then_count >= cap - else_count ? cap : then_count + else_count);
+  }
+  return total > limit;
+}

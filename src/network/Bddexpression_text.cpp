@@ -110,6 +110,10 @@ void Bddexpressionwood::stat(std::ostream& os) const {
   os << std::endl << std::endl;
 }
 
+namespace {
+constexpr unsigned long long max_printed_products = 256;
+}  // namespace
+
 std::ostream& operator<<(std::ostream& os, const Bddexpression& e) {
   os << "(" << static_cast<const void*>(&e) << ") <" << e.name << "> "
      << "[type:" << e.user_type << "]";
@@ -127,7 +131,14 @@ std::ostream& operator<<(std::ostream& os, const Bddexpression& e) {
   } else {
     os << (is_null(e.bdd_var) ? std::string("-") : m->Name_var_by_bdd(e.bdd_var)) << " = ";
     if (!is_null(e.bdd_exp)) {
-      m->Print_sop(" + ", " * ", "!", "", os, e.bdd_exp, 1);
+      // A cover has up to one product per path of the diagram, which is
+      // exponential in its size (a parity of n signals has 2^(n-1)): past
+      // a screenful it would read no better, and the report of a loop
+      // would take hours to write. Such a cover is only announced.
+      if (m->Bdd_one_paths_exceed(e.bdd_exp, max_printed_products))
+        os << "(a cover of more than " << max_printed_products << " products, not printed)";
+      else
+        m->Print_sop(" + ", " * ", "!", "", os, e.bdd_exp, 1);
       if (e.abstraction != 0) os << "warning ABSTRACTION by " << e.exp_def << "()!";
     } else if (e.abstraction != 0) {
       os << e.exp_def << "()";

@@ -24,6 +24,23 @@ struct BddQueries : testing::Test {
   }
 };
 
+// Paths to one are the products of the plain cover: a OR c has two, the
+// parity of n variables 2^(n-1), counted without walking them one by one.
+TEST_F(BddQueries, PathsToOneAreCountedUpToALimit) {
+  EXPECT_FALSE(m.Bdd_one_paths_exceed(m.Bdd_zero(), 0));
+  EXPECT_TRUE(m.Bdd_one_paths_exceed(m.Bdd_one(), 0));
+  EXPECT_FALSE(m.Bdd_one_paths_exceed(m.Bdd_one(), 1));
+  EXPECT_TRUE(m.Bdd_one_paths_exceed(Or(a, c), 1));
+  EXPECT_FALSE(m.Bdd_one_paths_exceed(Or(a, c), 2));
+  EXPECT_FALSE(m.Bdd_one_paths_exceed(Not(Or(a, c)), 1));
+  bdd parity = m.Bdd_zero();
+  for (int i = 0; i < 70; ++i) parity = m.Bdd_xor(parity, m.New_var_last("p" + std::to_string(i)));
+  EXPECT_TRUE(m.Bdd_one_paths_exceed(parity, ~0ULL - 1));  // 2^69 paths: saturates
+  bdd small = m.Bdd_xor(m.Bdd_xor(a, b), c);
+  EXPECT_TRUE(m.Bdd_one_paths_exceed(small, 3));
+  EXPECT_FALSE(m.Bdd_one_paths_exceed(small, 4));
+}
+
 TEST_F(BddQueries, SupportsAreTheVariablesTested) {
   EXPECT_EQ(m.set_of_index_depend_on(And(a, c)), (std::set<int>{0, 2}));
   EXPECT_EQ(m.set_of_id_depend_on(m.Bdd_xor(b, Or(a, c))), (std::set<int>{0, 1, 2}));

@@ -322,6 +322,27 @@ TEST(NetworkCycleDeathTest, SubstitutionOnItsOwnReportsASelfDependentSignal) {
       testing::ExitedWithCode(1), "^ERROR: detected self-dependance about variable : 1 !!!\n");
 }
 
+// A loop through a parity of 24 signals: its cover would have 2^23
+// products, and the report announces it instead of writing it.
+TEST(NetworkCycleDeathTest, SelfDependenceReportLeavesOutHugeCovers) {
+  EXPECT_EXIT(
+      {
+        std::vector<std::string> names;
+        for (int i = 0; i < 24; ++i) names.push_back("x" + std::to_string(i));
+        names.push_back("y");
+        small_net n(names);
+        bdd parity = n.v("y");
+        for (int i = 0; i < 24; ++i) parity = n.m->Bdd_xor(parity, n.v("x" + std::to_string(i)));
+        n.eq("y", parity);
+        n.w->to_vars[24].insert(24);
+        n.w->useless_local(24);
+      },
+      testing::ExitedWithCode(1),
+      "^ERROR: detected self-dependance about variable : 24 !!!\n"
+      "in associated expression: \\([^)]*\\) <y> \\[type:0\\]y = "
+      "\\(a cover of more than 256 products, not printed\\)  weight: 1 usertype: 0\n");
+}
+
 TEST(NetworkSubstitution, UsersTakeOverTheDependencies) {
   small_net n({"a", "b", "x", "u1", "u2", "k"});
   Bddexpression* x = n.eq("x", n.AND(n.v("a"), n.v("b")));

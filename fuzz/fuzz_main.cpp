@@ -1,0 +1,25 @@
+// The fuzzers' own main: libFuzzer's loop runs on one thread with a large
+// stack (reading and merging recurse once per BDD level, and hostile inputs
+// are deep), so that each input runs where it is given, with no thread hop.
+#include <cstddef>
+#include <cstdint>
+
+#include <malloc.h>
+
+#include "big_stack.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int LLVMFuzzerRunDriver(int* argc, char*** argv,
+                                   int (*test_one)(const std::uint8_t*, std::size_t));
+
+int main(int argc, char** argv) {
+  // Every input builds and frees a few managers. Left to itself the
+  // allocator hands their memory back to the system after each one and takes
+  // it again for the next: on a thread's arena that is a madvise and a TLB
+  // flush per input, and page faults after it, more than the work itself.
+  // Memory freed stays with the process instead.
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  return run_on_big_stack(
+      [&] { return LLVMFuzzerRunDriver(&argc, &argv, LLVMFuzzerTestOneInput); });
+}
