@@ -13,8 +13,22 @@
 
 namespace {
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+// What a byte is to the word scan, found in one table rather than by a
+// chain of comparisons: the scan looks at every byte of the file.
+enum char_kind : unsigned char { word_char, blank_char, line_end_char, comment_char };
+
+struct char_kinds {
+  unsigned char kind[256];
+  constexpr char_kinds() : kind() {
+    for (unsigned char c : {' ', '\t', '\r', '\v', '\f'}) kind[c] = blank_char;
+    kind[static_cast<unsigned char>('\n')] = line_end_char;
+    kind[static_cast<unsigned char>('#')] = comment_char;
+  }
+};
+constexpr char_kinds kinds;
+
+inline char_kind kind_of(char c) {
+  return static_cast<char_kind>(kinds.kind[static_cast<unsigned char>(c)]);
 }
 
 // Words of a whole file held in memory, read the way formatted string
@@ -82,17 +96,18 @@ class word_reader {
   bool scan(std::string_view& word) {
     for (;;) {
       while (p_ < end_) {
-        if (*p_ == '\n') {
+        const char_kind k = kind_of(*p_);
+        if (k == word_char) break;
+        if (k == line_end_char) {
           ++line_number_;
           if (continued_) crossed_ = true;
           else at_line_start_ = true;
           ++p_;
-        } else if (is_blank(*p_)) {
+        } else if (k == blank_char) {
           ++p_;
-        } else if (*p_ == '#') {
-          while (p_ < end_ && *p_ != '\n') ++p_;
-        } else {
-          break;
+        } else {  // a comment, up to its line end
+          const void* line_end = std::memchr(p_, '\n', static_cast<std::size_t>(end_ - p_));
+          p_ = line_end ? static_cast<const char*>(line_end) : end_;
         }
       }
       if (p_ == end_) {
@@ -100,7 +115,7 @@ class word_reader {
         return false;
       }
       const char* start = p_;
-      while (p_ < end_ && !is_blank(*p_) && *p_ != '#') ++p_;
+      while (p_ < end_ && kind_of(*p_) == word_char) ++p_;
       std::size_t length = static_cast<std::size_t>(p_ - start);
       if (p_ == end_) at_end_ = true;
       // A continuation runs over the blank and comment-only lines after it.
