@@ -7,7 +7,7 @@
 #include <streambuf>
 #include <string>
 
-#include "parse_blif.h"
+#include "blif_reader.h"
 
 namespace fs = std::filesystem;
 
@@ -49,14 +49,16 @@ void read_file(benchmark::State& state, bool log_to_file) {
   std::ofstream file_log(log_path, std::ios::trunc);
   std::ostream& log = log_to_file ? static_cast<std::ostream&>(file_log) : null_log;
 
-  class_blif_parser reader;
-  blifFlexLexer scanner(nullptr, &log);
-  reader.scanner = &scanner;
+  blif_reader reader(&log);
   for (auto _ : state) {
     std::ifstream in(path, std::ios::binary);
-    reader.preparse(path.c_str());
-    scanner.yyrestart(&in);
-    if (reader.parse(log, 1) != 0) state.SkipWithError("parse failed");
+    const blif_read_result read = reader.read(in, path);
+    if (!read.read()) state.SkipWithError("parse failed");
+    // Released, as the program never does, outside the time measured.
+    state.PauseTiming();
+    delete read.automaton;
+    delete read.declarations;
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(path)));
   state.SetLabel(fs::path(path).filename().string());

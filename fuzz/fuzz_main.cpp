@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include <malloc.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include "big_stack.h"
 
@@ -20,6 +22,15 @@ int main(int argc, char** argv) {
   // Memory freed stays with the process instead.
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  return run_on_big_stack(
-      [&] { return LLVMFuzzerRunDriver(&argc, &argv, LLVMFuzzerTestOneInput); });
+  // The input timeout is an alarm signal that libFuzzer only acts on in the
+  // thread that runs the inputs: the main thread, which only waits, must not
+  // take it (it would be dropped there, and a slow input would run on).
+  sigset_t alarm;
+  sigemptyset(&alarm);
+  sigaddset(&alarm, SIGALRM);
+  pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
+  return run_on_big_stack([&] {
+    pthread_sigmask(SIG_UNBLOCK, &alarm, nullptr);
+    return LLVMFuzzerRunDriver(&argc, &argv, LLVMFuzzerTestOneInput);
+  });
 }

@@ -14,9 +14,9 @@
 #include <string_view>
 
 #include "b_automaton.h"
+#include "blif_reader.h"
 #include "diagnostics.h"
 #include "fatal.h"
-#include "parse_blif.h"
 
 namespace fuzz {
 
@@ -37,45 +37,34 @@ class discard_text : public std::streambuf {
   std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
-// One BLIF text read the way the run sequence reads a file: preparse, the
-// scanner restarted on the text, parse. Both passes read the text from
+// One BLIF text read through the reader's entry point, both passes from
 // memory. Returns the automaton, or null when the text did not parse; a
 // fatal error throws (see run_quietly).
 class text_reader {
  public:
-  text_reader() : log_(&discard_), scanner_(nullptr, &log_) { reader_.scanner = &scanner_; }
-  ~text_reader() {
-    // What the last read left with the reader (a text that failed to parse
-    // after its preparse, or a model the caller did not take).
-    release(reader_.automaton, reader_.declarations);
-  }
+  text_reader() : log_(&discard_), reader_(&log_) {}
+  ~text_reader() { release(result_.automaton, result_.declarations); }
   text_reader(const text_reader&) = delete;
   text_reader& operator=(const text_reader&) = delete;
 
   b_automaton* read(std::string_view text, const char* name) {
+    release(result_.automaton, result_.declarations);
+    result_ = blif_read_result{};
     memory_text words(text);
-    tokens_text_.emplace(text);
     std::istream word_stream(&words);
+    tokens_text_.emplace(text);
     tokens_.rdbuf(&*tokens_text_);
     tokens_.clear();
-    release(reader_.automaton, reader_.declarations);
-    reader_.automaton = nullptr;
-    reader_.declarations = nullptr;
-    reader_.preparse(word_stream, name);
-    scanner_.yyrestart(&tokens_);
-    if (reader_.parse(log_, 1) != 0) return nullptr;
-    return reader_.automaton;
+    result_ = reader_.read(word_stream, tokens_, name);
+    return result_.automaton;
   }
 
   // The declarations of the last read (they own its network and manager).
-  b_autom_dec* declarations() const { return reader_.declarations; }
+  b_autom_dec* declarations() const { return result_.declarations; }
 
   // Hands the last read's automaton and declarations to the caller;
   // otherwise the next read, or the end of this reader, releases them.
-  void take() {
-    reader_.automaton = nullptr;
-    reader_.declarations = nullptr;
-  }
+  void take() { result_ = blif_read_result{}; }
 
   // A machine goes before its declarations: it holds handles into the
   // manager they own.
@@ -88,9 +77,9 @@ class text_reader {
   discard_text discard_;
   std::ostream log_;
   std::optional<memory_text> tokens_text_;
-  std::istream tokens_{nullptr};  // the scanner's stream, alive as long as the scanner
-  class_blif_parser reader_;
-  blifFlexLexer scanner_;
+  std::istream tokens_{nullptr};  // the scanner's stream, alive as long as the reader
+  blif_reader reader_;
+  blif_read_result result_;
 };
 
 // Runs `work` with fatal errors turned into fatal_exit_exception and

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "blif_actions.h"
+#include "blif_messages.h"
 #include "diagnostics.h"
 #include "fatal.h"
 #include "parse_blif.tab.hpp"
@@ -79,11 +80,9 @@ int class_blif_parser::preparse(std::istream& in, const char* name) {
     return 1;
   }
   if (groups.skipped_line != 0) {
-    diagnostics() << name << ':' << groups.skipped_line << ": warning: skipped the "
-                  << groups.skipped_directive
-                  << " line, and any other timing or attribute line (.attr, .param, .cname,"
-                     " .area, .delay, .wire and the input and output timing lines):"
-                     " they change nothing in the machine's function"
+    diagnostics() << name << ':' << groups.skipped_line << ": "
+                  << blif_message_text(blif_message::skipped_directive,
+                                       {groups.skipped_directive})
                   << '\n';
   }
 
@@ -501,9 +500,10 @@ void bliferror(const char* message) { diagnostics() << message << '\n'; }
 
 namespace {
 
-// "file:line: " before the reader's own messages.
-std::ostream& where(int line) {
-  return diagnostics() << pblif_parser->file_name << ':' << line << ": ";
+// One of the reader's own messages, on its line of the file being read.
+void say(int line, blif_message id, std::initializer_list<std::string_view> args) {
+  diagnostics() << pblif_parser->file_name << ':' << line << ": " << blif_message_text(id, args)
+                << '\n';
 }
 
 // How a latch's clock reads in messages.
@@ -515,40 +515,9 @@ std::string clock_phrase(const latch_clock& clock) {
 }  // namespace
 
 std::string blif_refusal_text(const std::string& directive) {
-  static const char* const flatten =
-      "flatten the design to .names and .latch lines: in Yosys, run \"flatten; dfflegalize"
-      " -cell $_DFF_P_ 01\" before \"write_blif\"; or, when every model it instantiates is in"
-      " the file, read it with ABC and write it again (\"read_blif\", \"strash\", \"write_blif\")";
-  std::string what;
-  std::string instead;
-  if (directive == ".subckt") {
-    what = "instantiates another model (hierarchical BLIF)";
-    instead = flatten;
-  } else if (directive == ".gate") {
-    what = "instantiates a gate of a cell library";
-    instead = flatten;
-  } else if (directive == ".mlatch") {
-    what = "instantiates a latch of a cell library";
-    instead = flatten;
-  } else if (directive == ".exdc") {
-    what = "starts an external don't-care network";
-    instead = "remove the .exdc part, from this line up to the model's .end";
-  } else if (directive == ".conn") {
-    what = "connects two signals directly";
-    instead = "write the connection as a buffer, \".names a b\" with the row \"1 1\"";
-  } else if (directive == ".model") {
-    what = "starts a second model in one file";
-    instead = "give each machine a file of its own, or " + std::string(flatten);
-  } else if (directive == ".start_kiss") {
-    what = "starts a state table";
-    instead = "encode the states into .names and .latch lines first";
-  } else {
-    what = "declares clocks";
-    instead = "give the clock on each .latch line (\".latch IN OUT re clk 0\") and remove"
-              " the .clock line";
-  }
-  return directive + " " + what + ", which fsmfuse cannot merge (it merges flat machines made"
-                               " of .names and .latch lines): " + instead;
+  const blif_refusal refusal = blif_refusal_of(directive);
+  return blif_message_text(blif_message::refused_directive,
+                           {directive, refusal.what, refusal.instead});
 }
 
 bool blif_start_action() {
@@ -609,8 +578,7 @@ bool blif_latch_action(const blif_ident& next_state_ident, const blif_ident& sta
   std::size_t k = reader->latch_count++;
   if (k >= reader->latch_states.size() || reader->latch_states[k] != state ||
       reader->latch_next_states[k] != next_state) {
-    where(reader->latch_line) << "the latch line of \"" << state
-                              << "\" does not name signals of the model" << '\n';
+    say(reader->latch_line, blif_message::latch_names_unknown_signals, {state});
     return false;
   }
   // A latch output of the preparser is a state name of the declarations.
@@ -618,16 +586,14 @@ bool blif_latch_action(const blif_ident& next_state_ident, const blif_ident& sta
   const long position = signal ? signal->first : -1;
   if (position >= 0 && position < static_cast<long>(reader->latch_seen.size())) {
     if (reader->latch_seen[position]) {
-      where(reader->latch_line) << "\"" << state
-                                << "\" is the output of two .latch lines; a signal has one driver"
-                                << '\n';
+      say(reader->latch_line, blif_message::latch_output_driven_twice, {state});
       return false;
     }
     reader->latch_seen[position] = 1;
   }
   long index = reader->declarations->ident_associe(reader->latch_states[k]);
   if (index < 0 || index >= static_cast<long>(reader->latch_states.size())) {
-    where(reader->latch_line) << "latch output \"" << state << "\" has no state variable" << '\n';
+    say(reader->latch_line, blif_message::latch_output_without_state, {state});
     return false;
   }
   const class_blif_parser::latch_fields& fields = reader->latch_line_fields;
@@ -644,10 +610,7 @@ bool blif_latch_action(const blif_ident& next_state_ident, const blif_ident& sta
     const long first_input = 2L * reader->declarations->nb_state;
     if (!control || control->variable < first_input ||
         control->variable >= first_input + reader->declarations->nb_input) {
-      where(reader->latch_line) << "the clock \"" << clock.control << "\" of latch \"" << state
-                                << "\" is not an input of the model; a clock is one of the"
-                                   " model's inputs (list it on the .inputs line)"
-                                << '\n';
+      say(reader->latch_line, blif_message::clock_not_an_input, {clock.control, state});
       return false;
     }
   }
@@ -658,12 +621,9 @@ bool blif_latch_action(const blif_ident& next_state_ident, const blif_ident& sta
     reader->clock = clock;
     reader->clock.origin = reader->file_name + ':' + std::to_string(reader->latch_line);
   } else if (!reader->clock.same_as(clock)) {
-    where(reader->latch_line) << "latch \"" << state << "\" " << clock_phrase(clock)
-                              << " but latch \"" << reader->clock_latch << "\" (line "
-                              << reader->clock_line << ") " << clock_phrase(reader->clock)
-                              << "; the latches of a machine share one clock: all name the"
-                                 " same type and clock, or none names any"
-                              << '\n';
+    say(reader->latch_line, blif_message::latches_clocked_differently,
+        {state, clock_phrase(clock), reader->clock_latch, std::to_string(reader->clock_line),
+         clock_phrase(reader->clock)});
     return false;
   }
   return true;
@@ -707,8 +667,7 @@ bool blif_cover_action() {
       index = manager->Index_var_by_name(std::string(name));
     }
     if (index < 0) {
-      where(reader->cover_line) << "the cover of \"" << output << "\" uses \"" << name
-                                << "\", which is not a signal of the model" << '\n';
+      say(reader->cover_line, blif_message::cover_name_unknown, {output, name});
       return false;
     }
     literals.push_back(manager->Bdd_var_by_index(index));
@@ -718,34 +677,25 @@ bool blif_cover_action() {
     driven_latch_output = latch_output;
   }
   if (reader->cover_split) {
-    where(reader->cover_line) << "the names of the cover of \"" << output
-                              << "\" hold characters that cannot be part of a signal name"
-                              << '\n';
+    say(reader->cover_line, blif_message::cover_names_split, {output});
     return false;
   }
   if (driven_input) {
-    where(reader->cover_line) << "a cover defines \"" << output
-                              << "\", an input of the model; a signal has one driver" << '\n';
+    say(reader->cover_line, blif_message::cover_drives_an_input, {output});
     return false;
   }
   if (driven_latch_output) {
-    where(reader->cover_line) << "a cover defines \"" << output
-                              << "\", the output of a latch; a signal has one driver" << '\n';
+    say(reader->cover_line, blif_message::cover_drives_a_latch_output, {output});
     return false;
   }
   if (reader->defined[driven]) {
-    where(reader->cover_line) << "a second cover defines \"" << output
-                              << "\"; a signal has one driver" << '\n';
+    say(reader->cover_line, blif_message::cover_drives_a_driven_signal, {output});
     return false;
   }
 
   if (blif_cover_mixes_on_and_off_set(names.size(), reader->cover_values,
                                       reader->cover_row_starts)) {
-    where(reader->cover_line) << "the cover of \"" << output
-                              << "\" mixes off-set rows (output 0) with on-set rows"
-                                 " (output 1, '-' or none); a cover lists either the on-set"
-                                 " or the off-set"
-                              << '\n';
+    say(reader->cover_line, blif_message::cover_mixes_on_and_off_set, {output});
     return false;
   }
   reader->defined[driven] = 1;

@@ -20,7 +20,7 @@
 #include "diagnostics.h"
 #include "fatal.h"
 #include "fsmfuse.h"
-#include "parse_blif.h"
+#include "blif_reader.h"
 
 namespace {
 
@@ -29,15 +29,13 @@ namespace {
 // kept here so that it stays reachable (and is not taken for a leak) after
 // the work thread.
 struct run_models {
-  class_blif_parser* reader = nullptr;
-  blifFlexLexer* scanner = nullptr;
+  blif_reader* reader = nullptr;
   b_automaton* first = nullptr;
   b_autom_dec* first_declarations = nullptr;  // own the first machine's network
   b_automaton* second = nullptr;
   b_autom_dec* second_declarations = nullptr;
   b_automaton* composite = nullptr;
-  class_blif_parser* ahead_reader = nullptr;  // the second input's, when read ahead
-  blifFlexLexer* ahead_scanner = nullptr;
+  blif_reader* ahead_reader = nullptr;  // the second input's, when read ahead
 };
 run_models models;
 
@@ -49,11 +47,6 @@ void release_read_machine(b_automaton* machine) {
   const bool first = machine == models.first;
   b_automaton*& automaton = first ? models.first : models.second;
   b_autom_dec*& declarations = first ? models.first_declarations : models.second_declarations;
-  for (class_blif_parser* reader : {models.reader, models.ahead_reader}) {
-    if (!reader) continue;
-    if (reader->automaton == automaton) reader->automaton = nullptr;
-    if (reader->declarations == declarations) reader->declarations = nullptr;
-  }
   delete automaton;
   automaton = nullptr;
   delete declarations;
@@ -91,8 +84,7 @@ class read_ahead {
   // object is gone.
   bool finish();
 
-  bool parsed = false;                  // the read succeeded
-  class_blif_parser* reader = nullptr;  // its reader (automaton, declarations)
+  blif_read_result result;  // what the read gave
 
  private:
   int read();
@@ -223,11 +215,10 @@ bool read_ahead::restart_second_input() {
 void read_ahead::drop_read() {
   // After a fatal error the machine may be half built; the run ends when
   // the file is read again, so it is left as it is.
-  if (!fatal_ && reader) {
-    delete reader->automaton;
-    delete reader->declarations;
-    reader->automaton = nullptr;
-    reader->declarations = nullptr;
+  if (!fatal_) {
+    delete result.automaton;
+    delete result.declarations;
+    result = blif_read_result{};
   }
   messages_.clear();
 }
@@ -283,14 +274,9 @@ void read_ahead::copy_held_log() {
 int read_ahead::read() {
   held_diagnostics held;
   fatal_exit_throws throws;
-  reader = new class_blif_parser();
-  models.ahead_reader = reader;
-  models.ahead_scanner = new blifFlexLexer(&request_.input2, log_.get());
-  reader->scanner = models.ahead_scanner;
+  models.ahead_reader = new blif_reader(log_.get());
   try {
-    models.ahead_scanner->yyrestart(&request_.input2);
-    reader->preparse(request_.input2_name.c_str());
-    parsed = reader->parse(*log_, 1) == 0;
+    result = models.ahead_reader->read(request_.input2, request_.input2_name);
     messages_ = held.text();
   } catch (const fatal_exit_exception& e) {
     fatal_ = true;
@@ -387,40 +373,30 @@ int run_sequence(run_request& request) {
   // here, after it.
   try {
     run_on_big_stack([&]() -> int {
-      models.reader = new class_blif_parser();
-      models.scanner = new blifFlexLexer(&request.input1, &request.log.stream());
-      models.reader->scanner = models.scanner;
+      models.reader = new blif_reader(&request.log.stream());
 
       read_ahead second(request);
 
-      models.reader->preparse(request.input1_name.c_str());
-      models.scanner->yyrestart(&request.input1);
-      if (models.reader->parse(request.log.stream(), 1) != 0) {
+      const blif_read_result first = models.reader->read(request.input1, request.input1_name);
+      models.first_declarations = first.declarations;
+      if (!first.read()) {
         unparsed = request.input1_name;
         return 1;
       }
-      models.first = models.reader->automaton;
-      models.first_declarations = models.reader->declarations;
+      models.first = first.automaton;
       // The machine is read: nothing looks its names up any more.
       models.first_declarations->Release_signal_lookup();
 
       doing = &reading2;
-      if (!second.finish()) {
-        models.scanner->yyrestart(&request.input2);
-        models.reader->preparse(request.input2_name.c_str());
-        if (models.reader->parse(request.log.stream(), 1) != 0) {
-          unparsed = request.input2_name;
-          return 1;
-        }
-        models.second = models.reader->automaton;
-        models.second_declarations = models.reader->declarations;
-      } else if (!second.parsed) {
+      const blif_read_result read2 = second.finish()
+                                         ? second.result
+                                         : models.reader->read(request.input2, request.input2_name);
+      models.second_declarations = read2.declarations;
+      if (!read2.read()) {
         unparsed = request.input2_name;
         return 1;
-      } else {
-        models.second = second.reader->automaton;
-        models.second_declarations = second.reader->declarations;
       }
+      models.second = read2.automaton;
       models.second_declarations->Release_signal_lookup();
 
       // Only the composite is written: the parts' equations are released as

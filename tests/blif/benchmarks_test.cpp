@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "big_stack.h"
-#include "parse_blif.h"
+#include "blif_reader.h"
 
 namespace fs = std::filesystem;
 
@@ -44,11 +44,6 @@ std::map<std::string, index_entry> read_index(const std::string& root) {
       index[suite + "/" + name] = e;
   }
   return index;
-}
-
-std::vector<const void*>& kept_alive() {
-  static std::vector<const void*>* kept = new std::vector<const void*>;
-  return *kept;
 }
 
 bool have_circuits(const std::string& root) {
@@ -111,30 +106,26 @@ TEST_P(circuit, reads_with_its_interface) {
 
   null_buffer discard;
   std::ostream log(&discard);
-  class_blif_parser reader;
-  blifFlexLexer scanner(nullptr, &log);
-  reader.scanner = &scanner;
+  blif_reader reader(&log);
+  blif_read_result read;
   std::string err;
   int result = run_on_big_stack([&] {
     std::ifstream in(file, std::ios::binary);
     testing::internal::CaptureStderr();
-    reader.preparse(file.c_str());
-    scanner.yyrestart(&in);
-    int r = reader.parse(log, 1);
+    read = reader.read(in, file);
     err = testing::internal::GetCapturedStderr();
-    return r;
+    return read.status;
   });
   ASSERT_EQ(result, 0) << err;
   EXPECT_EQ(err, "preparsing file ...\nparsing terminated ...\n");
-  kept_alive().push_back(reader.automaton);
-  kept_alive().push_back(reader.declarations);
-  kept_alive().push_back(reader.initial_values);
-
   auto it = index.find(name);
   ASSERT_NE(it, index.end());
-  EXPECT_EQ(reader.automaton->nb_input, it->second.inputs);
-  EXPECT_EQ(reader.automaton->nb_output, it->second.outputs);
-  EXPECT_EQ(reader.automaton->nb_state, it->second.latches);
+  EXPECT_EQ(read.automaton->nb_input, it->second.inputs);
+  EXPECT_EQ(read.automaton->nb_output, it->second.outputs);
+  EXPECT_EQ(read.automaton->nb_state, it->second.latches);
+  // The machine goes before the declarations that own its network.
+  delete read.automaton;
+  delete read.declarations;
 }
 
 std::string case_name(const ::testing::TestParamInfo<circuit_case>& info) {

@@ -18,35 +18,28 @@ std::vector<const void*>& kept_alive() {
 }  // namespace
 
 blif_reader_session::blif_reader_session()
-    : reader_(new class_blif_parser), scanner_(new blifFlexLexer(nullptr, nullptr)),
-      dir_(make_temp_dir()) {
-  reader_->scanner = scanner_.get();
-}
+    : reader_(new blif_reader(&log_)), dir_(make_temp_dir()) {}
 
-blif_reader_session::~blif_reader_session() {
-  if (pblif_parser == reader_.get()) pblif_parser = nullptr;
-}
+blif_reader_session::~blif_reader_session() = default;
 
 blif_read blif_reader_session::read(const std::string& text, int trace_level,
                                     const std::string& name, bool capture_stderr) {
   std::string path = dir_ + "/" + std::to_string(++files_) + "_" + name;
   write_file(path, text);
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream log;
-  scanner_->switch_streams(nullptr, &log);
-  pblif_parser = reader_.get();
+  log_.str("");
+  pblif_parser = &reader_->parser();
 
   blif_read r;
   if (capture_stderr) testing::internal::CaptureStderr();
-  reader_->preparse(path.c_str());
-  r.preparse_ok = reader_->preparse_ok;
-  reader_->scanner->yyrestart(&in);
-  r.result = reader_->parse(log, trace_level);
+  const blif_read_result read = reader_->read(in, path, trace_level);
   if (capture_stderr) r.err = testing::internal::GetCapturedStderr();
-  r.log = log.str();
-  r.automaton = reader_->automaton;
-  r.declarations = reader_->declarations;
-  r.initial_values = reader_->initial_values;
+  r.preparse_ok = read.preparsed ? 1 : 0;
+  r.result = read.status;
+  r.log = log_.str();
+  r.automaton = read.automaton;
+  r.declarations = read.declarations;
+  r.initial_values = reader_->parser().initial_values;
   kept_alive().push_back(r.automaton);
   kept_alive().push_back(r.declarations);
   kept_alive().push_back(r.initial_values);

@@ -4,8 +4,10 @@
 #define FSMFUSE_TESTS_BLIF_READER_SUPPORT_H
 
 #include <memory>
+#include <sstream>
 #include <string>
 
+#include "blif_reader.h"
 #include "parse_blif.h"
 
 struct blif_read {
@@ -27,11 +29,11 @@ class blif_reader_session {
   // reads it. Death tests leave standard error to the test framework.
   blif_read read(const std::string& text, int trace_level = 1,
                  const std::string& name = "f.blif", bool capture_stderr = true);
-  class_blif_parser& reader() { return *reader_; }
+  class_blif_parser& reader() { return reader_->parser(); }
 
  private:
-  std::unique_ptr<class_blif_parser> reader_;
-  std::unique_ptr<blifFlexLexer> scanner_;
+  std::ostringstream log_;
+  std::unique_ptr<blif_reader> reader_;
   std::string dir_;
   int files_ = 0;
 };

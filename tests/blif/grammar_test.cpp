@@ -195,13 +195,9 @@ const char* const fatal_in_cover =
 
 // Reads `path` with its log in `log`, as the driver does.
 int read_with_log(const std::string& path, std::ostream& log) {
-  class_blif_parser reader;
-  blifFlexLexer scanner(nullptr, &log);
-  reader.scanner = &scanner;
+  blif_reader reader(&log);
   std::ifstream in(path, std::ios::binary);
-  reader.preparse(path.c_str());
-  scanner.yyrestart(&in);
-  return reader.parse(log, 1);
+  return reader.read(in, path).status;
 }
 
 // A parse cut short by a fatal error leaves the reader's partial model
@@ -251,13 +247,18 @@ TEST(blif_grammar_death, log_is_complete_when_a_parse_ends_the_process) {
   EXPECT_EQ(read_file(log_path), before_the_error);
 }
 
-TEST(blif_grammar, failed_parse_keeps_previous_automaton) {
+// A read that fails hands over no machine, and the machine of the read
+// before it stays as it was.
+TEST(blif_grammar, failed_parse_gives_no_automaton_and_keeps_the_previous_one) {
   blif_reader_session session;
   blif_read first = session.read(".model m\n.inputs a\n.outputs y\n.names a y\n1 1\n.end\n");
   ASSERT_EQ(first.result, 0);
   blif_read second = session.read(".model n\n.inputs a\n");
   EXPECT_EQ(second.result, 1);
-  EXPECT_EQ(second.automaton, first.automaton);
+  EXPECT_EQ(second.automaton, nullptr);
+  EXPECT_NE(second.declarations, nullptr);
+  EXPECT_EQ(first.automaton->nb_input, 1);
+  EXPECT_EQ(first.automaton->nb_output, 1);
 }
 
 TEST(blif_grammar, two_files_on_one_reader) {
@@ -290,17 +291,20 @@ TEST(blif_grammar, initial_values_follow_state_order) {
 
 TEST(blif_grammar, failed_preparse_keeps_the_previous_declarations) {
   blif_reader_session session;
-  blif_read first = session.read(".model m\n.inputs a\n.outputs y\n.names a y\n1 1\n.end\n");
-  ASSERT_EQ(first.result, 0);
+  const std::string path = make_temp_dir() + "/f.blif";
+  write_file(path, ".model m\n.inputs a\n.outputs y\n.names a y\n1 1\n.end\n");
   class_blif_parser& reader = session.reader();
-
   testing::internal::CaptureStderr();
+  EXPECT_EQ(reader.preparse(path.c_str()), 1);
+  ASSERT_EQ(reader.preparse_ok, 1);
+  b_autom_dec* declarations = reader.declarations;
+  int* initial_values = reader.initial_values;
   EXPECT_EQ(reader.preparse("/nonexistent/f.blif"), 1);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(reader.preparse_ok, 0);
   EXPECT_THAT(err, HasSubstr("/nonexistent/f.blif"));
-  EXPECT_EQ(reader.declarations, first.declarations);
-  EXPECT_EQ(reader.initial_values, first.initial_values);
+  EXPECT_EQ(reader.declarations, declarations);
+  EXPECT_EQ(reader.initial_values, initial_values);
 }
 
 using blif_grammar_death = ::testing::Test;

@@ -1,0 +1,105 @@
+#include "blif_messages.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+struct message_entry {
+  blif_message id;
+  const char* text;
+};
+
+// Every message of the reader, by id.
+constexpr message_entry messages[] = {
+    {blif_message::refused_directive,
+     "%1 %2, which fsmfuse cannot merge (it merges flat machines made of .names and .latch"
+     " lines): %3"},
+    {blif_message::skipped_directive,
+     "warning: skipped the %1 line, and any other timing or attribute line (.attr, .param,"
+     " .cname, .area, .delay, .wire and the input and output timing lines): they change"
+     " nothing in the machine's function"},
+    {blif_message::latch_names_unknown_signals,
+     "the latch line of \"%1\" does not name signals of the model"},
+    {blif_message::latch_output_driven_twice,
+     "\"%1\" is the output of two .latch lines; a signal has one driver"},
+    {blif_message::latch_output_without_state, "latch output \"%1\" has no state variable"},
+    {blif_message::clock_not_an_input,
+     "the clock \"%1\" of latch \"%2\" is not an input of the model; a clock is one of the"
+     " model's inputs (list it on the .inputs line)"},
+    {blif_message::latches_clocked_differently,
+     "latch \"%1\" %2 but latch \"%3\" (line %4) %5; the latches of a machine share one"
+     " clock: all name the same type and clock, or none names any"},
+    {blif_message::cover_name_unknown,
+     "the cover of \"%1\" uses \"%2\", which is not a signal of the model"},
+    {blif_message::cover_names_split,
+     "the names of the cover of \"%1\" hold characters that cannot be part of a signal name"},
+    {blif_message::cover_drives_an_input,
+     "a cover defines \"%1\", an input of the model; a signal has one driver"},
+    {blif_message::cover_drives_a_latch_output,
+     "a cover defines \"%1\", the output of a latch; a signal has one driver"},
+    {blif_message::cover_drives_a_driven_signal,
+     "a second cover defines \"%1\"; a signal has one driver"},
+    {blif_message::cover_mixes_on_and_off_set,
+     "the cover of \"%1\" mixes off-set rows (output 0) with on-set rows (output 1, '-' or"
+     " none); a cover lists either the on-set or the off-set"},
+};
+
+const char* const flatten_advice =
+    "flatten the design to .names and .latch lines: in Yosys, run \"flatten; dfflegalize"
+    " -cell $_DFF_P_ 01\" before \"write_blif\"; or, when every model it instantiates is in"
+    " the file, read it with ABC and write it again (\"read_blif\", \"strash\", \"write_blif\")";
+
+struct refusal_entry {
+  const char* directive;
+  const char* what;
+  const char* instead;  // null: flatten_advice
+};
+
+// Every directive the preparser refuses, what it does and what to do.
+constexpr refusal_entry refusals[] = {
+    {".subckt", "instantiates another model (hierarchical BLIF)", nullptr},
+    {".gate", "instantiates a gate of a cell library", nullptr},
+    {".mlatch", "instantiates a latch of a cell library", nullptr},
+    {".exdc", "starts an external don't-care network",
+     "remove the .exdc part, from this line up to the model's .end"},
+    {".conn", "connects two signals directly",
+     "write the connection as a buffer, \".names a b\" with the row \"1 1\""},
+    {".model", "starts a second model in one file", nullptr},
+    {".start_kiss", "starts a state table", "encode the states into .names and .latch lines first"},
+    {".clock", "declares clocks",
+     "give the clock on each .latch line (\".latch IN OUT re clk 0\") and remove the .clock"
+     " line"},
+};
+
+}  // namespace
+
+std::string blif_message_text(blif_message id, std::initializer_list<std::string_view> args) {
+  const char* text = "";
+  for (const message_entry& m : messages)
+    if (m.id == id) text = m.text;
+  const std::vector<std::string_view> given(args);
+  std::string out;
+  for (const char* p = text; *p; ++p) {
+    if (p[0] == '%' && p[1] >= '1' && p[1] <= '9') {
+      const std::size_t k = static_cast<std::size_t>(p[1] - '1');
+      if (k < given.size()) out += given[k];
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+blif_refusal blif_refusal_of(std::string_view directive) {
+  for (const refusal_entry& r : refusals) {
+    if (directive != r.directive) continue;
+    blif_refusal refusal{r.what, r.instead ? r.instead : flatten_advice};
+    // A second model: its own file, or the design flattened.
+    if (directive == ".model") refusal.instead = "give each machine a file of its own, or " +
+                                                 std::string(flatten_advice);
+    return refusal;
+  }
+  return {"cannot be merged", flatten_advice};
+}

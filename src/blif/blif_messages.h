@@ -1,0 +1,45 @@
+// The reader's own messages, every text in one table (blif_messages.cpp), so
+// that they can be read and reviewed side by side. A message is written as
+// "FILE:LINE: " and its text, where %1, %2, ... stand for its arguments in
+// order. The grammar's own syntax errors and the preparser's historic
+// reports ("PARSING ERROR: ...", "preparsing: cannot open ...") are written
+// where they arise and are not in the table.
+#ifndef FSMFUSE_BLIF_BLIF_MESSAGES_H
+#define FSMFUSE_BLIF_BLIF_MESSAGES_H
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+enum class blif_message {
+  // The preparser
+  refused_directive,           // %1 directive, %2 what it does, %3 what to do instead
+  skipped_directive,           // %1 directive (a warning)
+  // Latch lines
+  latch_names_unknown_signals,      // %1 latch output
+  latch_output_driven_twice,        // %1 latch output
+  latch_output_without_state,       // %1 latch output
+  clock_not_an_input,               // %1 clock, %2 latch output
+  latches_clocked_differently,      // %1 latch, %2 its clock, %3 first latch, %4 its line, %5 its clock
+  // Covers
+  cover_name_unknown,               // %1 output, %2 name
+  cover_names_split,                // %1 output
+  cover_drives_an_input,            // %1 output
+  cover_drives_a_latch_output,      // %1 output
+  cover_drives_a_driven_signal,     // %1 output
+  cover_mixes_on_and_off_set,       // %1 output
+};
+
+// The text of `id` with its arguments put in place.
+std::string blif_message_text(blif_message id, std::initializer_list<std::string_view> args);
+
+// What a directive that no merge can take does, and what to do instead; the
+// directive is one the preparser refuses (.subckt, .gate, .mlatch, .exdc,
+// .conn, a second .model, .start_kiss, .clock).
+struct blif_refusal {
+  std::string what;
+  std::string instead;
+};
+blif_refusal blif_refusal_of(std::string_view directive);
+
+#endif

@@ -1,0 +1,66 @@
+// Reading one BLIF file, start to end: the one way into the reader, used by
+// the program, the fuzz targets and the tests alike.
+//
+// A file is read twice: the preparser reads its words (every signal name,
+// sorted into groups, and the declarations made from them), then the
+// scanner and the grammar read it again from the start, check it and build
+// the machine. A reader may read file after file; each read is on its own.
+#ifndef FSMFUSE_BLIF_BLIF_READER_H
+#define FSMFUSE_BLIF_BLIF_READER_H
+
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "b_automaton.h"
+
+class class_blif_parser;
+class blifFlexLexer;
+
+// What one read gave. The machine and its declarations (which own its
+// network and BDD manager) are the caller's from then on: the machine goes
+// before its declarations. A read that failed after its preparse still
+// hands over the declarations it made. A read cut short by an exception (a
+// fatal error turned into one) hands over nothing: the reader releases what
+// it made at its next read or at its end.
+struct blif_read_result {
+  // 0: the model was read; 1: it was not, and the reader said why on the
+  // diagnostic stream; 2: the grammar ran out of memory.
+  int status = 1;
+  bool preparsed = false;  // the preparse succeeded (the grammar then ran on)
+  b_automaton* automaton = nullptr;
+  b_autom_dec* declarations = nullptr;
+  bool read() const { return status == 0; }
+};
+
+class blif_reader {
+ public:
+  // `log` takes the scanner's echo of the file and the grammar's trace.
+  explicit blif_reader(std::ostream* log);
+  ~blif_reader();
+  blif_reader(const blif_reader&) = delete;
+  blif_reader& operator=(const blif_reader&) = delete;
+
+  // Reads the file `name`: the preparser reads `words` to its end, then the
+  // grammar reads `tokens` from where it stands, with one trace line per
+  // reduction at trace level 1. `name` names the file in messages.
+  blif_read_result read(std::istream& words, std::istream& tokens, const std::string& name,
+                        int trace_level = 1);
+  // The same where the preparser opens the file `name` itself.
+  blif_read_result read(std::istream& tokens, const std::string& name, int trace_level = 1);
+
+  // The parser behind the reader, for tests that look at a read's details
+  // (its initial values, the names it kept).
+  class_blif_parser& parser() { return *parser_; }
+
+ private:
+  blif_read_result finish(std::istream& tokens, int trace_level);
+  void release_held();
+
+  std::ostream* log_;
+  std::unique_ptr<class_blif_parser> parser_;
+  std::unique_ptr<blifFlexLexer> scanner_;
+};
+
+#endif

@@ -1,0 +1,43 @@
+// The reader's message table: every message takes the arguments its callers
+// give, in order, and leaves no placeholder behind.
+#include <gtest/gtest.h>
+
+#include "blif_messages.h"
+
+namespace {
+
+TEST(BlifMessages, ArgumentsTakeTheirPlacesInOrder) {
+  EXPECT_EQ(blif_message_text(blif_message::cover_name_unknown, {"y", "q[0]"}),
+            "the cover of \"y\" uses \"q[0]\", which is not a signal of the model");
+  EXPECT_EQ(blif_message_text(blif_message::latches_clocked_differently,
+                              {"t", "is clocked by \"fe clk\"", "s", "3", "is clocked by \"re clk\""}),
+            "latch \"t\" is clocked by \"fe clk\" but latch \"s\" (line 3) is clocked by"
+            " \"re clk\"; the latches of a machine share one clock: all name the same type"
+            " and clock, or none names any");
+  // An argument that looks like a placeholder is taken as it stands.
+  EXPECT_EQ(blif_message_text(blif_message::latch_output_without_state, {"%2"}),
+            "latch output \"%2\" has no state variable");
+}
+
+TEST(BlifMessages, EveryMessageHasItsTextAndNoPlaceholderLeft) {
+  const std::string_view five[] = {"a", "b", "c", "d", "e"};
+  for (int id = 0; id <= static_cast<int>(blif_message::cover_mixes_on_and_off_set); ++id) {
+    const std::string text = blif_message_text(static_cast<blif_message>(id),
+                                               {five[0], five[1], five[2], five[3], five[4]});
+    EXPECT_GT(text.size(), 10u) << "message " << id;
+    EXPECT_EQ(text.find('%'), std::string::npos) << text;
+  }
+}
+
+TEST(BlifMessages, EveryRefusedDirectiveSaysWhatToDo) {
+  for (const char* d : {".subckt", ".gate", ".mlatch", ".exdc", ".conn", ".model", ".start_kiss",
+                        ".clock"}) {
+    const blif_refusal r = blif_refusal_of(d);
+    EXPECT_FALSE(r.what.empty()) << d;
+    EXPECT_FALSE(r.instead.empty()) << d;
+  }
+  EXPECT_NE(blif_refusal_of(".subckt").instead.find("flatten"), std::string::npos);
+  EXPECT_EQ(blif_refusal_of(".model").instead.rfind("give each machine a file of its own", 0), 0u);
+}
+
+}  // namespace
