@@ -136,8 +136,7 @@ bdd b_automaton::bdd_isomorphe(bddpp_manager* target, const bdd& f, const int* m
 }
 
 b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* prefixes, int c,
-                         const b_automaton_connector* connectors, merge_parts parts_after,
-                         const part_done& done)
+                         const b_automaton_connector* connectors, const compose_params& params)
     : state_names(nullptr),
       next_state_names(nullptr),
       input_names(nullptr),
@@ -155,6 +154,8 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
   owns_model_ = true;
   if (n < 0) n = 0;
   if (!connectors) c = 0;
+  const merge_parts parts_after = params.parts_after;
+  const part_done& done = params.done;
 
   // Index maps: part variable index -> composite variable index.
   std::vector<std::vector<int>> maps(n);
@@ -562,8 +563,7 @@ std::string merge_refusal(const b_automaton& first, const b_automaton& second) {
   return std::string();
 }
 
-b_automaton* merge(b_automaton* first, b_automaton* second, merge_parts parts_after,
-                   const part_done& done) {
+b_automaton* merge(b_automaton* first, b_automaton* second, const compose_params& params) {
   if (!first || !second) return nullptr;
   // Callers that report the refusal themselves ask merge_refusal first;
   // here it can only end the run.
@@ -599,5 +599,5 @@ b_automaton* merge(b_automaton* first, b_automaton* second, merge_parts parts_af
   b_automaton* parts[2] = {first, second};
   const std::string prefixes[2] = {"inst0", "inst1"};
   return new b_automaton(2, parts, prefixes, static_cast<int>(wires.size()),
-                         wires.empty() ? nullptr : wires.data(), parts_after, done);
+                         wires.empty() ? nullptr : wires.data(), params);
 }
