@@ -450,7 +450,7 @@ pair_result check_machine_pair(const machine_pair& pair) {
     b_automaton* second = second_reader.read(second_text, "second.blif");
     if (!second) return disagree("the second machine was rejected", messages.text());
     second_reader.declarations()->Release_signal_lookup();
-    std::unique_ptr<b_automaton> merged(merge(first, second, merge_parts::emptied));
+    std::unique_ptr<b_automaton> merged(merge(first, second, {merge_parts::emptied}));
     std::ostringstream out;
     merged->BLIF_put(out, 0, "merged");
     merged_text = out.str();

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     b_automaton* b = second_reader.read(second, "second.blif");
     if (!b) return;
     second_reader.declarations()->Release_signal_lookup();
-    std::unique_ptr<b_automaton> merged(merge(a, b, merge_parts::emptied));
+    std::unique_ptr<b_automaton> merged(merge(a, b, {merge_parts::emptied}));
     if (!merged) return;
     std::ostringstream out;
     merged->BLIF_put(out, 0, "fuzz");

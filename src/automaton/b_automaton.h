@@ -202,6 +202,12 @@ class b_automaton;
 // there on, so that its memory serves the rest of the composition.
 using part_done = std::function<void(b_automaton* part)>;
 
+// How a composition treats its parts.
+struct compose_params {
+  merge_parts parts_after = merge_parts::kept;
+  part_done done = nullptr;  // when given, told when each part may go
+};
+
 class b_automaton {
  public:
   std::string* state_names;
@@ -240,12 +246,9 @@ class b_automaton {
   // The composition of `n` parts, part j under the instance prefix
   // `prefixes[j]`, wired by `c` connectors (may be null when c is 0). The
   // result owns a new manager and network and refers to nothing of its parts.
-  // With merge_parts::emptied each part's equations are released as soon as
-  // they are translated (see merge_parts); `done`, when given, is told when
-  // each part may go (see part_done).
+  // `params` says what becomes of the parts (see compose_params).
   b_automaton(int n, b_automaton* const* parts, const std::string* prefixes, int c,
-              const b_automaton_connector* connectors,
-              merge_parts parts_after = merge_parts::kept, const part_done& done = nullptr);
+              const b_automaton_connector* connectors, const compose_params& params = {});
 
   // A run never releases its models; this is for callers that do (tests).
   // A composite releases everything it owns; an automaton built from
@@ -297,7 +300,6 @@ std::string merge_refusal(const b_automaton& first, const b_automaton& second);
 // Wires `first` and `second` by signal name (an input of one machine named
 // like an output of the other) and composes them as "inst0" and "inst1".
 // Null when either argument is null; a refused pair ends the run.
-b_automaton* merge(b_automaton* first, b_automaton* second,
-                   merge_parts parts_after = merge_parts::kept, const part_done& done = nullptr);
+b_automaton* merge(b_automaton* first, b_automaton* second, const compose_params& params = {});
 
 #endif

@@ -2,14 +2,13 @@
 // between managers, and the merge of two machines by signal name.
 #include <algorithm>
 #include <utility>
-#include <iterator>
-#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "b_automaton.h"
 #include "bdd_edges.h"
+#include "composition_stages.h"
 #include "diagnostics.h"
 #include "fatal.h"
 #include "name_arrays.h"
@@ -88,11 +87,8 @@ bdd_node* isomorphe_rec(bddpp_manager* source, bddpp_manager* target, int link, 
 // checks; the other blocks are a few thousand names at most, sorted here
 // and compared with the locals in one merge. Where the locals are not in
 // order, the answer is false and the caller looks every name up.
-bool distinct_by_order(const std::vector<std::string>& states,
-                       const std::vector<std::string>& next_states,
-                       const std::vector<std::string>& inputs,
-                       const std::vector<std::string>& outputs,
-                       const std::vector<std::string>& locals, std::size_t nb_wire_locals) {
+bool distinct_by_order(const composite_names& names) {
+  const auto& [states, next_states, inputs, outputs, locals, nb_wire_locals] = names;
   const std::size_t L = locals.size();
   for (std::size_t k = nb_wire_locals + 1; k < L; ++k)
     if (!(locals[k - 1] < locals[k])) return false;
@@ -123,7 +119,476 @@ std::string unique_name(const std::string& name, const std::unordered_set<std::s
   }
 }
 
+// Renames the internal names that clash (see give_distinct_names); whether
+// every entry then bears a name of its own.
+bool rename_clashing_names(composite_names& names) {
+  name_view_table<char> used;  // views of names never changed again
+  used.reserve(names.states.size() * 2 + names.inputs.size() + names.outputs.size() +
+               names.locals.size());
+  for (const auto* block : {&names.inputs, &names.outputs})
+    for (const auto& name : *block) used.find_or_enter(name, 0);
+  std::unordered_set<std::string> taken;  // built on the first clash only
+  for (auto* block : {&names.states, &names.next_states, &names.locals}) {
+    for (auto& name : *block) {
+      if (used.find(name)) {
+        if (taken.empty()) {
+          for (const auto* all : names.blocks()) taken.insert(all->begin(), all->end());
+        }
+        name = unique_name(name, taken);
+        taken.insert(name);
+      }
+      used.find_or_enter(name, 0);
+    }
+  }
+  return used.size() == names.size();
+}
+
+// A part's inputs or its outputs.
+enum class side { inputs, outputs };
+struct signal_group {
+  const std::string* names;
+  int count;
+  int first;  // the part's variable index of names[0]
+};
+signal_group group_of(const b_automaton* p, side s) {
+  if (s == side::inputs) return {p->input_names, p->nb_input, 2 * p->nb_state};
+  return {p->output_names, p->nb_output, 2 * p->nb_state + p->nb_input};
+}
+
+// Builds a plan block by block, in the composite's variable order: each
+// block's indexes start after those of the blocks placed before it.
+class composition_planner {
+ public:
+  composition_planner(int n, const b_automaton* const* parts, const std::string* prefixes)
+      : n_(n), parts_(parts), prefixes_(prefixes) {}
+
+  composition_plan plan(int c, const b_automaton_connector* connectors) {
+    size_maps();
+    mark_wired(c, connectors);
+    place_states();
+    place_interface(side::inputs);
+    place_interface(side::outputs);
+    place_locals();
+    find_wire_locals();
+    collect_wires(c, connectors);
+    return std::move(plan_);
+  }
+
+ private:
+  int n_;
+  const b_automaton* const* parts_;
+  const std::string* prefixes_;
+  composition_plan plan_;
+  std::vector<std::vector<char>> wired_[2];  // [side][part][signal]: a connector uses it
+  int S_ = 0;                                // the composite's states
+
+  // "prefix_name", built in one allocation (there is one per signal).
+  std::string prefixed(int j, const std::string& name) const {
+    std::string text;
+    text.reserve(prefixes_[j].size() + 1 + name.size());
+    text.append(prefixes_[j]).append(1, '_').append(name);
+    return text;
+  }
+  std::vector<std::string>& block(side s) {
+    return s == side::inputs ? plan_.names.inputs : plan_.names.outputs;
+  }
+  // The composite's variable index of the first entry of the block after
+  // the inputs (or the outputs), once that block is placed.
+  int index_after(side s) const {
+    const int I = static_cast<int>(plan_.names.inputs.size());
+    if (s == side::inputs) return 2 * S_ + I;
+    return 2 * S_ + I + static_cast<int>(plan_.names.outputs.size());
+  }
+  bool valid(const b_automaton_connector& w) const {
+    return w.source_instance >= 0 && w.source_instance < n_ && w.target_instance >= 0 &&
+           w.target_instance < n_ && w.source_output >= 0 &&
+           w.source_output < parts_[w.source_instance]->nb_output && w.target_input >= 0 &&
+           w.target_input < parts_[w.target_instance]->nb_input;
+  }
+
+  void size_maps() {
+    plan_.maps.resize(n_);
+    for (int j = 0; j < n_; ++j) {
+      const b_automaton* p = parts_[j];
+      plan_.maps[j].assign(2 * static_cast<std::size_t>(p->nb_state) + p->nb_input +
+                               p->nb_output + p->nb_local,
+                           0);
+    }
+  }
+
+  void mark_wired(int c, const b_automaton_connector* connectors) {
+    for (side s : {side::inputs, side::outputs}) {
+      auto& wired = wired_[static_cast<int>(s)];
+      wired.resize(n_);
+      for (int j = 0; j < n_; ++j) wired[j].assign(group_of(parts_[j], s).count, 0);
+    }
+    for (int w = 0; w < c; ++w) {
+      const b_automaton_connector& k = connectors[w];
+      if (!valid(k)) continue;
+      wired_[static_cast<int>(side::inputs)][k.target_instance][k.target_input] = 1;
+      wired_[static_cast<int>(side::outputs)][k.source_instance][k.source_output] = 1;
+    }
+  }
+
+  void place_states() {
+    for (int j = 0; j < n_; ++j) S_ += parts_[j]->nb_state;
+    auto& names = plan_.names;
+    names.states.reserve(S_);
+    names.next_states.reserve(S_);
+    for (int j = 0; j < n_; ++j) {
+      const b_automaton* p = parts_[j];
+      for (int k = 0; k < p->nb_state; ++k) {
+        const int t = static_cast<int>(names.states.size());
+        names.states.push_back(prefixed(j, p->state_names[k]));
+        names.next_states.push_back(prefixed(j, p->next_state_names[k]));
+        plan_.maps[j][k] = t;
+        plan_.maps[j][p->nb_state + k] = S_ + t;
+      }
+    }
+  }
+
+  // Unwired inputs (or outputs) of equal names are one composite signal. A
+  // wired one becomes a wire local, whose index is found once the locals
+  // are placed: its map entry is -1 until then.
+  void place_interface(side s) {
+    std::vector<std::string>& names = block(s);
+    const int base = s == side::inputs ? 2 * S_ : index_after(side::inputs);
+    std::unordered_map<std::string, int> position;
+    for (int j = 0; j < n_; ++j) {
+      const signal_group g = group_of(parts_[j], s);
+      for (int k = 0; k < g.count; ++k) {
+        int& entry = plan_.maps[j][g.first + k];
+        if (wired_[static_cast<int>(s)][j][k]) {
+          plan_.names.locals.push_back(prefixed(j, g.names[k]));
+          entry = -1;
+          continue;
+        }
+        auto found = position.find(g.names[k]);
+        if (found != position.end()) {
+          entry = base + found->second;
+        } else {
+          entry = base + static_cast<int>(names.size());
+          position.emplace(g.names[k], static_cast<int>(names.size()));
+          names.push_back(g.names[k]);
+        }
+      }
+    }
+  }
+
+  // The wire locals, then every part's locals.
+  void place_locals() {
+    std::vector<std::string>& locals = plan_.names.locals;
+    plan_.names.nb_wire_locals = locals.size();
+    std::size_t count = locals.size();
+    for (int j = 0; j < n_; ++j) count += static_cast<std::size_t>(parts_[j]->nb_local);
+    locals.reserve(count);
+    const int base = index_after(side::outputs);
+    for (int j = 0; j < n_; ++j) {
+      const b_automaton* p = parts_[j];
+      for (int k = 0; k < p->nb_local; ++k) {
+        plan_.maps[j][2 * p->nb_state + p->nb_input + p->nb_output + k] =
+            base + static_cast<int>(locals.size());
+        locals.push_back(prefixed(j, p->local_names[k]));
+      }
+    }
+  }
+
+  // Wired signals find their local by name; of equal names the last counts.
+  // Without wires nothing is looked up, and the table of every local (a
+  // composite's largest) is not built.
+  void find_wire_locals() {
+    const std::vector<std::string>& locals = plan_.names.locals;
+    const int L = static_cast<int>(locals.size());
+    if (L < 1 || plan_.names.nb_wire_locals == 0) return;
+    name_view_table<int> last_local;
+    last_local.reserve(locals.size());
+    for (int m = 0; m < L; ++m) last_local.find_or_enter(locals[m], m).first->value = m;
+    const int base = index_after(side::outputs);
+    for (side s : {side::inputs, side::outputs}) {
+      for (int j = 0; j < n_; ++j) {
+        const signal_group g = group_of(parts_[j], s);
+        for (int k = 0; k < g.count; ++k) {
+          int& entry = plan_.maps[j][g.first + k];
+          if (entry != -1) continue;
+          if (const auto* found = last_local.find(prefixed(j, g.names[k])))
+            entry = base + found->value;
+        }
+      }
+    }
+  }
+
+  void collect_wires(int c, const b_automaton_connector* connectors) {
+    for (int w = 0; w < c; ++w) {
+      const b_automaton_connector& k = connectors[w];
+      if (!valid(k)) continue;
+      const int target = k.target_instance, source = k.source_instance;
+      plan_.wires.emplace_back(
+          plan_.maps[target][group_of(parts_[target], side::inputs).first + k.target_input],
+          plan_.maps[source][group_of(parts_[source], side::outputs).first + k.source_output]);
+    }
+  }
+};
+
+// Declares one variable per entry of the blocks, in block order, in a new
+// manager, and gives the composite its name arrays.
+void declare_variables(b_automaton& composite, composite_names& names, bool all_distinct) {
+  bddpp_manager* m = new bddpp_manager();
+  Bddexpressionwood* wood = composite.wood = new Bddexpressionwood(m);
+  wood->Reserve_vars(2L * composite.nb_state + composite.nb_input + composite.nb_output +
+                     composite.nb_local);
+  // When every name is a variable of its own, the manager takes the strings
+  // over (the lists go below), so the names are not held twice at once.
+  for (auto* block : names.blocks())
+    for (auto& name : *block) {
+      if (all_distinct) wood->New_distinct_var_last(std::move(name));
+      else wood->New_var_last(name);
+    }
+  if (all_distinct) {
+    // Every name became a variable of its own, in the order of the blocks:
+    // the machine's arrays are the manager's names, which never move.
+    auto count = [](int n) { return static_cast<std::size_t>(n); };
+    point_names_into(m->names, {{&composite.state_names, count(composite.nb_state)},
+                                {&composite.next_state_names, count(composite.nb_state)},
+                                {&composite.input_names, count(composite.nb_input)},
+                                {&composite.output_names, count(composite.nb_output)},
+                                {&composite.local_names, count(composite.nb_local)}});
+    for (auto* list : names.blocks()) std::vector<std::string>().swap(*list);
+  } else {
+    // Some names stand for one variable (connectors that leave an input and
+    // an output of the same name unwired): the arrays keep their own copies.
+    composite.state_names = take_names(names.states);
+    composite.next_state_names = take_names(names.next_states);
+    composite.input_names = take_names(names.inputs);
+    composite.output_names = take_names(names.outputs);
+    composite.local_names = take_names(names.locals);
+  }
+  // Every variable is declared: from here on the comparisons of the search
+  // for an equation are numbered in batches instead of built (same node ids).
+  if (bddpp_manager::Deferred_comparisons_default()) m->Defer_literal_comparisons();
+}
+
+// The parts' initial values, in state order, and the clock of the first
+// part that has one.
+void take_initial_state(b_automaton& composite, int n, const b_automaton* const* parts) {
+  const int S = composite.nb_state;
+  const int nb_vars = composite.wood->Nb_bdd_vars();
+  composite.initial_values = new int[nb_vars > S ? nb_vars : (S > 0 ? S : 1)]();
+  for (int j = 0; j < n; ++j) {
+    if (parts[j]->clock.present()) {
+      composite.clock = parts[j]->clock;
+      break;
+    }
+  }
+  int t = 0;
+  for (int j = 0; j < n; ++j)
+    for (int k = 0; k < parts[j]->nb_state; ++k)
+      composite.initial_values[t++] = parts[j]->valeur_initiale_state_var(k);
+}
+
+// Fills the composite's network from its parts: their equations, translated
+// (each part's in one cache), the wires' copy equations, and then the parts'
+// assertions and invariants. Tells the caller when each part may go.
+class part_translation {
+ public:
+  part_translation(b_automaton& composite, int n, b_automaton* const* parts,
+                   const std::vector<std::vector<int>>& maps, const compose_params& params)
+      : composite_(composite),
+        m_(composite.manager_associe()),
+        n_(n),
+        parts_(parts),
+        maps_(maps),
+        params_(params),
+        caches_(n),
+        early_(n) {}
+
+  // The equations of the parts, translated; an equation of a variable that
+  // already has one (an output both parts drive) is ORed into it. The search
+  // compares with every earlier equation in index order, existing first.
+  void translate_equations() {
+    // Parts to be emptied compute nothing more: their operation caches go.
+    if (params_.parts_after == merge_parts::emptied)
+      for (int j = 0; j < n_; ++j)
+        if (parts_[j]->wood && parts_[j]->wood->manager)
+          parts_[j]->wood->manager->Release_operation_cache();
+    for (int j = 0; j < n_; ++j) translate_part(j);
+  }
+
+  // One copy equation per wire: the driven input's local copies the
+  // driving output's local.
+  void add_wire_copies(const std::vector<std::pair<int, int>>& wires) {
+    for (const auto& [driven, driver] : wires) {
+      new Bddexpression(composite_.wood, m_->Bdd_var_by_index(driven),
+                        m_->Bdd_var_by_index(driver), 0, 0);
+      note_source(driven, b_automaton::from_wire);
+    }
+  }
+
+  // The conjunction of the parts' assertions, then of their invariants. A
+  // part still here has its conditions translated now, in this order.
+  void conjoin_conditions() {
+    conjoin(&b_automaton::assertion);
+    conjoin(&b_automaton::invariant);
+  }
+
+  // Tells the caller of every part it was not told of yet.
+  void release_remaining_parts() {
+    if (!params_.done) return;
+    for (int j = 0; j < n_; ++j)
+      if (!early_[j].gone && last_use(j)) params_.done(parts_[j]);
+  }
+
+ private:
+  struct condition {
+    bool present = false;  // the part has one
+    bdd value;             // translated
+  };
+  // A part's assertion and invariant, translated where they are constants:
+  // that builds no node, so it may be done early, and the part can go right
+  // after its equations.
+  struct early_conditions {
+    condition assertion, invariant;
+    bool gone = false;  // the caller was told the part may go
+  };
+
+  b_automaton& composite_;
+  bddpp_manager* m_;
+  int n_;
+  b_automaton* const* parts_;
+  const std::vector<std::vector<int>>& maps_;
+  const compose_params& params_;
+  std::vector<bdd_isomorphe_cache> caches_;
+  std::vector<early_conditions> early_;
+
+  // Whether no later position of the parts array holds part j again.
+  bool last_use(int j) const {
+    for (int k = j + 1; k < n_; ++k)
+      if (parts_[k] == parts_[j]) return false;
+    return true;
+  }
+
+  bdd translated(int j, const bdd& f) {
+    return parts_[j]->bdd_isomorphe(m_, f, maps_[j].data(), &caches_[j]);
+  }
+
+  // Where each equation comes from, for the reports on the merged machine.
+  void note_source(long index, int source) {
+    if (index < 0) return;
+    std::vector<int>& sources = composite_.equation_sources;
+    const std::size_t at = static_cast<std::size_t>(index);
+    if (sources.size() <= at)
+      sources.resize(std::max<std::size_t>(at + 1, m_->nb_vars), b_automaton::from_no_part);
+    int& known = sources[at];
+    known = known == b_automaton::from_no_part || known == source ? source
+                                                                   : b_automaton::from_several_parts;
+  }
+
+  void translate_part(int j) {
+    const b_automaton* p = parts_[j];
+    if (!p->wood) return;
+    auto translate = [&](const Bddexpression* e) { translate_equation(j, e); };
+    // A part given more than once is emptied at its last translation only.
+    const bool last = last_use(j);
+    if (params_.parts_after == merge_parts::emptied && last) {
+      p->wood->Drain_equations(translate);
+      // The translations stored for this part go too: translating its
+      // assertion and invariant again only finds the nodes made here.
+      caches_[j] = bdd_isomorphe_cache();
+    } else {
+      Bddexpression** table = p->wood->Exp_table();
+      for (int index : p->wood->expression_ids) translate(table[index]);
+    }
+    if (params_.done && last && constant_conditions(p)) let_go_early(j);
+  }
+
+  void translate_equation(int j, const Bddexpression* e) {
+    const bdd var = translated(j, e->bdd_var);
+    const bdd exp = translated(j, e->bdd_exp);
+    Bddexpression* same = nullptr;
+    Bddexpression** composite = composite_.wood->Exp_table();
+    const bool deferred = m_->Literal_comparisons_deferred() && m_->Bdd_is_var(var);
+    const long var_index = deferred ? m_->Bdd_if_index(var) : -1;
+    if (deferred) {
+      // Only the variable itself is equivalent to a positive literal, so
+      // the search ends at its equation, or else compares with every
+      // equation: the ledger numbers what those comparisons would build.
+      if (m_->Has_recorded_definition(var_index)) same = composite[var_index];
+      else m_->Record_comparison_batch(var_index);
+    } else {
+      for (int existing : composite_.wood->expression_ids) {
+        if (m_->Bdd_equiv(composite[existing]->bdd_var, var)) {
+          same = composite[existing];
+          break;
+        }
+      }
+    }
+    if (same) {
+      const bdd merged = m_->Bdd_or(same->bdd_exp, exp);
+      same->setBddExp(merged);
+      note_source(m_->Bdd_if_index(same->bdd_var), j);
+    } else {
+      new Bddexpression(composite_.wood, var, exp, 0, 0);
+      if (deferred) m_->Record_definition(var_index);
+      note_source(deferred ? var_index : m_->Bdd_if_index(var), j);
+    }
+  }
+
+  static bool constant_conditions(const b_automaton* p) {
+    for (const bdd* f : {&p->assertion, &p->invariant})
+      if (f->node_ptr && f->manager_ptr && f->node_ptr->var_id >= 0) return false;
+    return true;
+  }
+
+  condition translated_condition(int j, const bdd& f) {
+    condition t;
+    t.present = f.node_ptr && f.manager_ptr;
+    if (t.present) t.value = translated(j, f);
+    return t;
+  }
+
+  // Part j, at its last translation, with constant conditions: they are
+  // translated now for every position that holds it, and the caller is told.
+  void let_go_early(int j) {
+    const b_automaton* p = parts_[j];
+    for (int k = 0; k < n_; ++k) {
+      if (parts_[k] != p) continue;
+      early_[k].assertion = translated_condition(k, p->assertion);
+      early_[k].invariant = translated_condition(k, p->invariant);
+      caches_[k] = bdd_isomorphe_cache();
+      early_[k].gone = true;
+    }
+    params_.done(parts_[j]);
+  }
+
+  void conjoin(bdd b_automaton::*which) {
+    bdd& result = composite_.*which;
+    for (int j = 0; j < n_; ++j) {
+      const condition t = condition_of(j, which);
+      if (!t.present) continue;
+      if (!result.node_ptr) result = t.value;
+      else result = m_->Bdd_and(t.value, result);
+    }
+  }
+
+  condition condition_of(int j, bdd b_automaton::*which) {
+    if (early_[j].gone)
+      return which == &b_automaton::assertion ? early_[j].assertion : early_[j].invariant;
+    return translated_condition(j, parts_[j]->*which);
+  }
+};
+
 }  // namespace
+
+composition_plan plan_composition(int n, const b_automaton* const* parts,
+                                  const std::string* prefixes, int c,
+                                  const b_automaton_connector* connectors) {
+  if (n < 0) n = 0;
+  if (!connectors) c = 0;
+  return composition_planner(n, parts, prefixes).plan(c, connectors);
+}
+
+bool give_distinct_names(composite_names& names) {
+  return distinct_by_order(names) || rename_clashing_names(names);
+}
 
 bdd b_automaton::bdd_isomorphe(bddpp_manager* target, const bdd& f, const int* map,
                                bdd_isomorphe_cache* cache) const {
@@ -136,8 +601,7 @@ bdd b_automaton::bdd_isomorphe(bddpp_manager* target, const bdd& f, const int* m
 }
 
 b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* prefixes, int c,
-                         const b_automaton_connector* connectors, merge_parts parts_after,
-                         const part_done& done)
+                         const b_automaton_connector* connectors, const compose_params& params)
     : state_names(nullptr),
       next_state_names(nullptr),
       input_names(nullptr),
@@ -154,185 +618,13 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
       invariant() {
   owns_model_ = true;
   if (n < 0) n = 0;
-  if (!connectors) c = 0;
+  composition_plan plan = plan_composition(n, parts, prefixes, c, connectors);
+  const bool all_distinct = give_distinct_names(plan.names);
+  nb_state = static_cast<int>(plan.names.states.size());
+  nb_input = static_cast<int>(plan.names.inputs.size());
+  nb_output = static_cast<int>(plan.names.outputs.size());
+  nb_local = static_cast<int>(plan.names.locals.size());
 
-  // Index maps: part variable index -> composite variable index.
-  std::vector<std::vector<int>> maps(n);
-  for (int j = 0; j < n; ++j) {
-    const b_automaton* p = parts[j];
-    maps[j].assign(2 * static_cast<std::size_t>(p->nb_state) + p->nb_input + p->nb_output +
-                       p->nb_local,
-                   0);
-  }
-  // "prefix_name", built in one allocation (there is one per signal).
-  auto prefixed = [&](int j, const std::string& name) {
-    std::string text;
-    text.reserve(prefixes[j].size() + 1 + name.size());
-    text.append(prefixes[j]).append(1, '_').append(name);
-    return text;
-  };
-
-  // Which inputs and outputs the connectors use.
-  std::vector<std::vector<char>> wired_in(n), wired_out(n);
-  for (int j = 0; j < n; ++j) {
-    wired_in[j].assign(parts[j]->nb_input, 0);
-    wired_out[j].assign(parts[j]->nb_output, 0);
-  }
-  auto connector_valid = [&](const b_automaton_connector& w) {
-    return w.source_instance >= 0 && w.source_instance < n && w.target_instance >= 0 &&
-           w.target_instance < n && w.source_output >= 0 &&
-           w.source_output < parts[w.source_instance]->nb_output && w.target_input >= 0 &&
-           w.target_input < parts[w.target_instance]->nb_input;
-  };
-  for (int w = 0; w < c; ++w) {
-    const b_automaton_connector& k = connectors[w];
-    if (!connector_valid(k)) continue;
-    wired_in[k.target_instance][k.target_input] = 1;
-    wired_out[k.source_instance][k.source_output] = 1;
-  }
-
-  // States and next states.
-  int S = 0;
-  for (int j = 0; j < n; ++j) S += parts[j]->nb_state;
-  std::vector<std::string> states, next_states;
-  states.reserve(S);
-  next_states.reserve(S);
-  for (int j = 0; j < n; ++j) {
-    const b_automaton* p = parts[j];
-    for (int k = 0; k < p->nb_state; ++k) {
-      const int t = static_cast<int>(states.size());
-      states.push_back(prefixed(j, p->state_names[k]));
-      next_states.push_back(prefixed(j, p->next_state_names[k]));
-      maps[j][k] = t;
-      maps[j][p->nb_state + k] = S + t;
-    }
-  }
-
-  // Inputs: unwired inputs of equal names are one composite input.
-  std::vector<std::string> inputs, wire_locals;
-  std::unordered_map<std::string, int> input_position;
-  for (int j = 0; j < n; ++j) {
-    const b_automaton* p = parts[j];
-    for (int k = 0; k < p->nb_input; ++k) {
-      int& entry = maps[j][2 * p->nb_state + k];
-      if (wired_in[j][k]) {
-        wire_locals.push_back(prefixed(j, p->input_names[k]));
-        entry = -1;
-        continue;
-      }
-      auto found = input_position.find(p->input_names[k]);
-      if (found != input_position.end()) {
-        entry = 2 * S + found->second;
-      } else {
-        entry = 2 * S + static_cast<int>(inputs.size());
-        input_position.emplace(p->input_names[k], static_cast<int>(inputs.size()));
-        inputs.push_back(p->input_names[k]);
-      }
-    }
-  }
-  const int I = static_cast<int>(inputs.size());
-
-  // Outputs: unwired outputs of equal names are one composite output.
-  std::vector<std::string> outputs;
-  std::unordered_map<std::string, int> output_position;
-  for (int j = 0; j < n; ++j) {
-    const b_automaton* p = parts[j];
-    for (int k = 0; k < p->nb_output; ++k) {
-      int& entry = maps[j][2 * p->nb_state + p->nb_input + k];
-      if (wired_out[j][k]) {
-        wire_locals.push_back(prefixed(j, p->output_names[k]));
-        entry = -1;
-        continue;
-      }
-      auto found = output_position.find(p->output_names[k]);
-      if (found != output_position.end()) {
-        entry = 2 * S + I + found->second;
-      } else {
-        entry = 2 * S + I + static_cast<int>(outputs.size());
-        output_position.emplace(p->output_names[k], static_cast<int>(outputs.size()));
-        outputs.push_back(p->output_names[k]);
-      }
-    }
-  }
-  const int O = static_cast<int>(outputs.size());
-
-  // Locals: the wire locals, then every part's locals.
-  std::vector<std::string> locals;
-  {
-    std::size_t count = wire_locals.size();
-    for (int j = 0; j < n; ++j) count += static_cast<std::size_t>(parts[j]->nb_local);
-    locals.reserve(count);
-  }
-  const bool some_wired = !wire_locals.empty();  // some map entries are still -1
-  const std::size_t nb_wire_locals = wire_locals.size();
-  locals.insert(locals.end(), std::make_move_iterator(wire_locals.begin()),
-                std::make_move_iterator(wire_locals.end()));
-  std::vector<std::string>().swap(wire_locals);
-  for (int j = 0; j < n; ++j) {
-    const b_automaton* p = parts[j];
-    for (int k = 0; k < p->nb_local; ++k) {
-      maps[j][2 * p->nb_state + p->nb_input + p->nb_output + k] =
-          2 * S + I + O + static_cast<int>(locals.size());
-      locals.push_back(prefixed(j, p->local_names[k]));
-    }
-  }
-  const int L = static_cast<int>(locals.size());
-
-  // Wired signals find their local by name; of equal names the last counts.
-  // Without wires nothing is looked up, and the table of every local (a
-  // composite's largest) is not built.
-  if (L >= 1 && some_wired) {
-    name_view_table<int> last_local;
-    last_local.reserve(locals.size());
-    for (int m = 0; m < L; ++m) last_local.find_or_enter(locals[m], m).first->value = m;
-    for (int pass = 0; pass < 2; ++pass) {
-      for (int j = 0; j < n; ++j) {
-        const b_automaton* p = parts[j];
-        const int count = pass == 0 ? p->nb_input : p->nb_output;
-        const int base = 2 * p->nb_state + (pass == 0 ? 0 : p->nb_input);
-        const std::string* names = pass == 0 ? p->input_names : p->output_names;
-        for (int k = 0; k < count; ++k) {
-          if (maps[j][base + k] != -1) continue;
-          if (const auto* found = last_local.find(prefixed(j, names[k])))
-            maps[j][base + k] = 2 * S + I + O + found->value;
-        }
-      }
-    }
-  }
-
-  // Inputs and outputs keep their names: they are the machine's interface.
-  // An internal name equal to one of them, or to an internal name declared
-  // before it, would make two signals one; it is renamed instead, to a name
-  // that none of the composite's signals bears.
-  bool all_distinct = distinct_by_order(states, next_states, inputs, outputs, locals,
-                                        nb_wire_locals);
-  if (!all_distinct) {
-    name_view_table<char> used;  // views of names never changed again
-    used.reserve(states.size() * 2 + inputs.size() + outputs.size() + locals.size());
-    for (const auto* block : {&inputs, &outputs})
-      for (const auto& name : *block) used.find_or_enter(name, 0);
-    std::unordered_set<std::string> taken;  // built on the first clash only
-    for (auto* block : {&states, &next_states, &locals}) {
-      for (auto& name : *block) {
-        if (used.find(name)) {
-          if (taken.empty()) {
-            for (const auto* all : {&states, &next_states, &inputs, &outputs, &locals})
-              taken.insert(all->begin(), all->end());
-          }
-          name = unique_name(name, taken);
-          taken.insert(name);
-        }
-        used.find_or_enter(name, 0);
-      }
-    }
-    all_distinct = used.size() == states.size() + next_states.size() + inputs.size() +
-                                      outputs.size() + locals.size();
-  }
-
-  nb_state = S;
-  nb_input = I;
-  nb_output = O;
-  nb_local = L;
   // A fatal error turned into an exception (by a program embedding the
   // merge) leaves this constructor without the destructor being run: what
   // the composite owns so far goes as the guard unwinds, before the members
@@ -344,201 +636,16 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
       if (self) self->release_owned();
     }
   } guard{this};
-  bddpp_manager* m = new bddpp_manager();
-  wood = new Bddexpressionwood(m);
-  wood->Reserve_vars(2L * S + I + O + L);
-  // When every name is a variable of its own, the manager takes the strings
-  // over (the lists go below), so the names are not held twice at once.
-  for (auto* block : {&states, &next_states, &inputs, &outputs, &locals})
-    for (auto& name : *block) {
-      if (all_distinct) wood->New_distinct_var_last(std::move(name));
-      else wood->New_var_last(name);
-    }
-  if (all_distinct) {
-    // Every name became a variable of its own, in the order of the blocks:
-    // the machine's arrays are the manager's names, which never move.
-    names_in_manager_ = true;
-    auto count = [](int n) { return static_cast<std::size_t>(n); };
-    point_names_into(m->names, {{&state_names, count(S)},
-                                {&next_state_names, count(S)},
-                                {&input_names, count(I)},
-                                {&output_names, count(O)},
-                                {&local_names, count(L)}});
-    for (auto* list : {&states, &next_states, &inputs, &outputs, &locals})
-      std::vector<std::string>().swap(*list);
-  } else {
-    // Some names stand for one variable (connectors that leave an input and
-    // an output of the same name unwired): the arrays keep their own copies.
-    state_names = take_names(states);
-    next_state_names = take_names(next_states);
-    input_names = take_names(inputs);
-    output_names = take_names(outputs);
-    local_names = take_names(locals);
-  }
-  // Every variable is declared: from here on the comparisons of the search
-  // below are numbered in batches instead of built (same node ids).
-  if (bddpp_manager::Deferred_comparisons_default()) m->Defer_literal_comparisons();
+  names_in_manager_ = all_distinct;
+  declare_variables(*this, plan.names, all_distinct);
+  take_initial_state(*this, n, parts);
 
-  const int nb_vars = wood->Nb_bdd_vars();
-  initial_values = new int[nb_vars > S ? nb_vars : (S > 0 ? S : 1)]();
-  for (int j = 0; j < n; ++j) {
-    if (parts[j]->clock.present()) {
-      clock = parts[j]->clock;
-      break;
-    }
-  }
-  {
-    int t = 0;
-    for (int j = 0; j < n; ++j)
-      for (int k = 0; k < parts[j]->nb_state; ++k)
-        initial_values[t++] = parts[j]->valeur_initiale_state_var(k);
-  }
-
-  // The wires' variables, taken now: a part may be gone by the time the
-  // copy equations are made.
-  std::vector<std::pair<int, int>> wire_vars;  // (driven, driver) composite indexes
-  for (int w = 0; w < c; ++w) {
-    const b_automaton_connector& k = connectors[w];
-    if (!connector_valid(k)) continue;
-    const b_automaton* target = parts[k.target_instance];
-    const b_automaton* source = parts[k.source_instance];
-    wire_vars.emplace_back(
-        maps[k.target_instance][2 * target->nb_state + k.target_input],
-        maps[k.source_instance][2 * source->nb_state + source->nb_input + k.source_output]);
-  }
-
-  // The equations of the parts, translated; an equation of a variable that
-  // already has one (an output both parts drive) is ORed into it. The search
-  // compares with every earlier equation in index order, existing first.
-  std::vector<bdd_isomorphe_cache> caches(n);
-
-  // A part's assertion and invariant, translated where they are constants:
-  // that builds no node, so it may be done early, and the part can go right
-  // after its equations.
-  struct condition {
-    bool present = false;  // the part has one
-    bdd value;             // translated
-  };
-  std::vector<condition> part_assertion(n), part_invariant(n);
-  std::vector<char> gone(n, 0);  // the caller was told the part may go
-  auto constant_conditions = [](const b_automaton* p) {
-    for (const bdd* f : {&p->assertion, &p->invariant})
-      if (f->node_ptr && f->manager_ptr && f->node_ptr->var_id >= 0) return false;
-    return true;
-  };
-  auto translated_condition = [&](int j, const bdd& f) {
-    condition t;
-    t.present = f.node_ptr && f.manager_ptr;
-    if (t.present) t.value = parts[j]->bdd_isomorphe(m, f, maps[j].data(), &caches[j]);
-    return t;
-  };
-
-  // Parts to be emptied compute nothing more: their operation caches go.
-  if (parts_after == merge_parts::emptied)
-    for (int j = 0; j < n; ++j)
-      if (parts[j]->wood && parts[j]->wood->manager)
-        parts[j]->wood->manager->Release_operation_cache();
-  // Where each equation comes from, for the reports on the merged machine.
-  auto set_source = [&](long index, int source) {
-    if (index < 0) return;
-    const std::size_t at = static_cast<std::size_t>(index);
-    if (equation_sources.size() <= at)
-      equation_sources.resize(std::max<std::size_t>(at + 1, m->nb_vars), from_no_part);
-    int& known = equation_sources[at];
-    known = known == from_no_part || known == source ? source : from_several_parts;
-  };
-  for (int j = 0; j < n; ++j) {
-    const b_automaton* p = parts[j];
-    if (!p->wood) continue;
-    auto translate = [&](const Bddexpression* e) {
-      const bdd var = p->bdd_isomorphe(m, e->bdd_var, maps[j].data(), &caches[j]);
-      const bdd exp = p->bdd_isomorphe(m, e->bdd_exp, maps[j].data(), &caches[j]);
-      Bddexpression* same = nullptr;
-      Bddexpression** composite = wood->Exp_table();
-      const bool deferred = m->Literal_comparisons_deferred() && m->Bdd_is_var(var);
-      const long var_index = deferred ? m->Bdd_if_index(var) : -1;
-      if (deferred) {
-        // Only the variable itself is equivalent to a positive literal, so
-        // the search ends at its equation, or else compares with every
-        // equation: the ledger numbers what those comparisons would build.
-        if (m->Has_recorded_definition(var_index)) same = composite[var_index];
-        else m->Record_comparison_batch(var_index);
-      } else {
-        for (int existing : wood->expression_ids) {
-          if (m->Bdd_equiv(composite[existing]->bdd_var, var)) {
-            same = composite[existing];
-            break;
-          }
-        }
-      }
-      if (same) {
-        const bdd merged = m->Bdd_or(same->bdd_exp, exp);
-        same->setBddExp(merged);
-        set_source(m->Bdd_if_index(same->bdd_var), j);
-      } else {
-        new Bddexpression(wood, var, exp, 0, 0);
-        if (deferred) m->Record_definition(var_index);
-        set_source(deferred ? var_index : m->Bdd_if_index(var), j);
-      }
-    };
-    // A part given more than once is emptied at its last translation only.
-    bool last_use = true;
-    for (int k = j + 1; k < n; ++k) last_use = last_use && parts[k] != parts[j];
-    if (parts_after == merge_parts::emptied && last_use) {
-      p->wood->Drain_equations(translate);
-      // The translations stored for this part go too: translating its
-      // assertion and invariant again only finds the nodes made here.
-      caches[j] = bdd_isomorphe_cache();
-    } else {
-      Bddexpression** table = p->wood->Exp_table();
-      for (int index : p->wood->expression_ids) translate(table[index]);
-    }
-    if (done && last_use && constant_conditions(p)) {
-      for (int k = 0; k < n; ++k) {
-        if (parts[k] != p) continue;
-        part_assertion[k] = translated_condition(k, p->assertion);
-        part_invariant[k] = translated_condition(k, p->invariant);
-        caches[k] = bdd_isomorphe_cache();
-        gone[k] = 1;
-      }
-      done(parts[j]);
-    }
-  }
-
-  // One copy equation per wire: the driven input's local copies the
-  // driving output's local.
-  for (const auto& [driven, driver] : wire_vars) {
-    new Bddexpression(wood, m->Bdd_var_by_index(driven), m->Bdd_var_by_index(driver), 0, 0);
-    set_source(driven, from_wire);
-  }
-
-  // A part still here has its conditions translated now, in this order.
-  auto condition_of = [&](int j, bdd b_automaton::*which) {
-    if (gone[j]) return which == &b_automaton::assertion ? part_assertion[j] : part_invariant[j];
-    return translated_condition(j, parts[j]->*which);
-  };
-  for (int j = 0; j < n; ++j) {
-    const condition t = condition_of(j, &b_automaton::assertion);
-    if (!t.present) continue;
-    if (!assertion.node_ptr) assertion = t.value;
-    else assertion = m->Bdd_and(t.value, assertion);
-  }
-  for (int j = 0; j < n; ++j) {
-    const condition t = condition_of(j, &b_automaton::invariant);
-    if (!t.present) continue;
-    if (!invariant.node_ptr) invariant = t.value;
-    else invariant = m->Bdd_and(t.value, invariant);
-  }
-
+  part_translation translation(*this, n, parts, plan.maps, params);
+  translation.translate_equations();
+  translation.add_wire_copies(plan.wires);
+  translation.conjoin_conditions();
   keep_outputs_registers_equations();
-
-  if (done) {
-    for (int j = 0; j < n; ++j) {
-      bool last_use = !gone[j];
-      for (int k = j + 1; k < n; ++k) last_use = last_use && parts[k] != parts[j];
-      if (last_use) done(parts[j]);
-    }
-  }
+  translation.release_remaining_parts();
   guard.self = nullptr;
 }
 
@@ -562,8 +669,7 @@ std::string merge_refusal(const b_automaton& first, const b_automaton& second) {
   return std::string();
 }
 
-b_automaton* merge(b_automaton* first, b_automaton* second, merge_parts parts_after,
-                   const part_done& done) {
+b_automaton* merge(b_automaton* first, b_automaton* second, const compose_params& params) {
   if (!first || !second) return nullptr;
   // Callers that report the refusal themselves ask merge_refusal first;
   // here it can only end the run.
@@ -599,5 +705,5 @@ b_automaton* merge(b_automaton* first, b_automaton* second, merge_parts parts_af
   b_automaton* parts[2] = {first, second};
   const std::string prefixes[2] = {"inst0", "inst1"};
   return new b_automaton(2, parts, prefixes, static_cast<int>(wires.size()),
-                         wires.empty() ? nullptr : wires.data(), parts_after, done);
+                         wires.empty() ? nullptr : wires.data(), params);
 }

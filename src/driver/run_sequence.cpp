@@ -407,7 +407,7 @@ int run_sequence(run_request& request) {
       if (!refused.empty()) return 1;
       doing = &merging;
       models.composite =
-          merge(models.first, models.second, merge_parts::emptied, release_read_machine);
+          merge(models.first, models.second, {merge_parts::emptied, release_read_machine});
       report_loops(request, *models.composite);
       doing = &writing;
       models.composite->BLIF_put(request.output.stream(), request.level, request.model_name);

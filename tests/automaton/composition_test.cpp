@@ -134,7 +134,7 @@ TEST(Merge, EmptiedPartsGiveTheSameMachine) {
   fixture_pair kept = make_feedback_pair();
   fixture_pair emptied = make_feedback_pair();
   b_automaton* reference = merge(kept.first, kept.second);
-  b_automaton* merged = merge(emptied.first, emptied.second, merge_parts::emptied);
+  b_automaton* merged = merge(emptied.first, emptied.second, {merge_parts::emptied});
   ASSERT_NE(nullptr, merged);
   EXPECT_EQ(written(*reference, 0, "m"), written(*merged, 0, "m"));
   EXPECT_EQ(reference->manager_associe()->next_node_id, merged->manager_associe()->next_node_id);
@@ -153,7 +153,7 @@ TEST(Merge, EmptiedPartsGiveTheSameMachine) {
 
   b_automaton* again = merge(kept.first, kept.first);
   fixture_pair fresh = make_feedback_pair();
-  b_automaton* again_emptied = merge(fresh.first, fresh.first, merge_parts::emptied);
+  b_automaton* again_emptied = merge(fresh.first, fresh.first, {merge_parts::emptied});
   EXPECT_EQ(written(*again, 0, "m"), written(*again_emptied, 0, "m"));
   EXPECT_EQ(0, fresh.first->wood->exp_number());
   for (b_automaton* a : {reference, merged, again, again_emptied})
@@ -211,7 +211,7 @@ TEST(Merge, PartsAreToldOnceWhenTheCompositeIsDoneWithThem) {
       delete builder;
       builder = nullptr;
     };
-    b_automaton* merged = merge(pair.first, pair.second, merge_parts::emptied, done);
+    b_automaton* merged = merge(pair.first, pair.second, {merge_parts::emptied, done});
     EXPECT_EQ((std::vector<std::string>{"first", "second"}), told);
     EXPECT_EQ(expected.text, written(*merged, 0, "m"));
     EXPECT_EQ(expected.next_id, merged->manager_associe()->next_node_id);
@@ -225,11 +225,11 @@ TEST(Merge, PartsAreToldOnceWhenTheCompositeIsDoneWithThem) {
   const std::string expected = written(*again, 0, "m");
   delete again;
   int calls = 0;
-  b_automaton* twice = merge(pair.first, pair.first, merge_parts::emptied,
-                             [&](b_automaton* part) {
-                               EXPECT_EQ(pair.first, part);
-                               ++calls;
-                             });
+  b_automaton* twice = merge(pair.first, pair.first,
+                             {merge_parts::emptied, [&](b_automaton* part) {
+                                EXPECT_EQ(pair.first, part);
+                                ++calls;
+                              }});
   EXPECT_EQ(1, calls);
   EXPECT_EQ(expected, written(*twice, 0, "m"));
   delete twice;
@@ -279,7 +279,7 @@ TEST(Merge, EmptiedPartsTranslateSharedConditionsToTheSameNodes) {
     model_builder p1({"r"}, {"e"}, {"x"}, {"y"}, {});
     auto parts = build(p0, p1);
     b_automaton* merged = merge(parts.first, parts.second,
-                                emptied ? merge_parts::emptied : merge_parts::kept);
+                                {emptied ? merge_parts::emptied : merge_parts::kept});
     text[emptied] = written(*merged, 0, "m");
     ids[emptied][0] = merged->assertion.node()->node_id;
     ids[emptied][1] = merged->invariant.node()->node_id;

@@ -52,7 +52,7 @@ bool merge_ends_fatally(const std::string& first, const std::string& second) {
   b_automaton* b = second_reader.read(second, "second.blif");
   if (!a || !b) return false;
   try {
-    delete merge(a, b, merge_parts::emptied);
+    delete merge(a, b, {merge_parts::emptied});
   } catch (const fatal_exit_exception&) {
     return true;
   }
