@@ -91,6 +91,15 @@ for t in $targets; do
   rm -rf build-fuzz/minimised/"$t"; mkdir -p build-fuzz/minimised/"$t"
   build-fuzz/fuzz/$t -merge=1 build-fuzz/minimised/"$t" build-fuzz-campaign/corpus/"$t" \
     "${fuzz_flags[@]}" >/dev/null 2>&1 || true
+  # An input slower than a second would take a CI run's minute, or time out
+  # under the sanitizers: it is a finding, not a seed.
+  for f in build-fuzz/minimised/"$t"/*; do
+    [ -e "$f" ] || continue
+    if ! timeout 2 build-fuzz-campaign/fuzz/$t -runs=1 "$f" >/dev/null 2>&1; then
+      mv "$f" fuzz-findings/"$t"-slow-seed-"$(basename "$f")"
+    fi
+  done
+  found "$t"
   if [ -n "$(ls build-fuzz/minimised/$t)" ]; then
     rm -rf fuzz/corpus/"$t"; mkdir -p fuzz/corpus/"$t"
     cp build-fuzz/minimised/"$t"/* fuzz/corpus/"$t"/
