@@ -192,16 +192,28 @@ bool blif_is_skipped_directive(std::string_view word) {
 
 namespace {
 
+// Where the word scan stands in the model: the directive last met decides.
+enum scan_state {
+  before_model,  // no .model yet
+  model_header,  // the .model line
+  input_list,    // .inputs lines
+  output_list,   // .outputs lines
+  model_body,    // a .names line and its rows, or after a latch line
+  latch_line,    // a .latch line
+  after_model,   // .end met
+};
+
 // A directive that starts a line and that no merge can take: hierarchy,
 // library cells, other latch kinds, external don't cares, state tables,
-// clock declarations, and a second model (`state` 0: none has started yet).
-bool is_refused(std::string_view word, int state) {
+// clock declarations, and a second model (once the scan is past
+// before_model, one has started).
+bool is_refused(std::string_view word, scan_state state) {
   if (word.size() < 2 || word[0] != '.') return false;
   static const std::string_view refused[] = {".subckt", ".gate",       ".mlatch", ".exdc",
                                              ".conn",   ".start_kiss", ".clock"};
   for (std::string_view r : refused)
     if (word == r) return true;
-  return state != 0 && word == ".model";
+  return state != before_model && word == ".model";
 }
 
 // The whole stream; false when it failed before its end.
@@ -359,9 +371,7 @@ bool blif_collect_signals(std::istream& in, blif_signal_groups& groups,
   groups.cover_words.reserve(text.size());
   groups.cover_word_numbers.reserve(text.size() / 8);
 
-  // States: 0 before the model, 1 model header, 2 input list, 3 output list,
-  // 4 cover block, 5 latch line, 6 after the model.
-  int state = 0;
+  scan_state state = before_model;
   std::string_view word;
   bool names_line = false;  // the words read are those of a .names line
   int inputs_lines = 0, outputs_lines = 0;
@@ -381,34 +391,34 @@ bool blif_collect_signals(std::istream& in, blif_signal_groups& groups,
     directive d = directive_of(word);
     if (words.line_start() || d != no_directive) names_line = d == d_names;
     switch (state) {
-      case 0:
-        if (d == d_model) state = 1;
+      case before_model:
+        if (d == d_model) state = model_header;
         break;
-      case 1:
-        if (d == d_inputs) state = 2, ++inputs_lines;
-        else if (d == d_outputs) state = 3, ++outputs_lines;
-        else if (d == d_names) state = 4;
-        else if (d == d_latch) state = 5;
-        else if (d == d_end) state = 6;
+      case model_header:
+        if (d == d_inputs) state = input_list, ++inputs_lines;
+        else if (d == d_outputs) state = output_list, ++outputs_lines;
+        else if (d == d_names) state = model_body;
+        else if (d == d_latch) state = latch_line;
+        else if (d == d_end) state = after_model;
         break;
-      case 2:
-      case 3:
+      case input_list:
+      case output_list:
         // Several .inputs and .outputs lines: their names in order, as if
         // on one line each.
         if (d == d_inputs) {
-          if (state == 3) groups.header_lines_merged = true;
-          state = 2, ++inputs_lines;
+          if (state == output_list) groups.header_lines_merged = true;
+          state = input_list, ++inputs_lines;
         } else if (d == d_outputs) {
-          state = 3, ++outputs_lines;
-        } else if (d == d_names) state = 4;
-        else if (d == d_latch) state = 5;
-        else if (d == d_end) state = 6;
-        else mark(word, state == 2 ? is_input : is_output);
+          state = output_list, ++outputs_lines;
+        } else if (d == d_names) state = model_body;
+        else if (d == d_latch) state = latch_line;
+        else if (d == d_end) state = after_model;
+        else mark(word, state == input_list ? is_input : is_output);
         break;
-      case 4:
+      case model_body:
         if (d == d_names) break;
-        if (d == d_latch) state = 5;
-        else if (d == d_end) state = 6;
+        if (d == d_latch) state = latch_line;
+        else if (d == d_end) state = after_model;
         else if (names_line || !((word[0] >= '0' && word[0] <= '9') || word[0] == '-'))
         {
           // A name of a .names line, or on a row line a word that is not a
@@ -424,11 +434,11 @@ bool blif_collect_signals(std::istream& in, blif_signal_groups& groups,
           groups.cover_words.push_back('\n');
         }
         break;
-      case 5:
+      case latch_line:
         if (d == d_names) {
-          state = 4;
+          state = model_body;
         } else if (d == d_end) {
-          state = 6;
+          state = after_model;
         } else {
           // A latch line: input and output, then its type, clock and
           // initial value, which name no new signal. Input and output are
@@ -451,10 +461,10 @@ bool blif_collect_signals(std::istream& in, blif_signal_groups& groups,
           } else {
             words.read(word);
           }
-          state = 4;
+          state = model_body;
         }
         break;
-      default:
+      case after_model:
         diagnostics << "preparsing file ..." << '\n';
         break;
     }
