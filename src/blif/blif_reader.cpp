@@ -35,11 +35,13 @@ blif_read_result blif_reader::finish(std::istream& tokens, int trace_level) {
   result.preparsed = parser_->preparse_ok == 1;
   result.status = parser_->parse(*log_, trace_level);
   // What the preparse made is handed over whatever the grammar ended with;
-  // the machine only when it was read.
+  // the machine only when the file was read. A machine built at an ".end"
+  // that text after it then spoiled goes now, before its declarations.
+  if (result.status == 0) result.automaton = parser_->automaton;
+  else delete parser_->automaton;
+  parser_->automaton = nullptr;
   result.declarations = parser_->declarations;
   parser_->declarations = nullptr;
-  if (result.status == 0) result.automaton = parser_->automaton;
-  parser_->automaton = nullptr;
   return result;
 }
 

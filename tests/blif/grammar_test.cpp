@@ -160,8 +160,9 @@ TEST_P(syntax_table, message) {
   EXPECT_EQ(r.preparse_ok, 1);
   EXPECT_EQ(r.result, 1);
   EXPECT_THAT(r.err, HasSubstr(std::string("syntax error, ") + c.message + "\n"));
+  // No machine, even where one was built at an ".end" before the error.
+  EXPECT_EQ(r.automaton, nullptr);
   if (std::string(c.name) != "second_model") {
-    EXPECT_EQ(r.automaton, nullptr);
     EXPECT_THAT(r.err, ::testing::Not(HasSubstr("parsing terminated")));
   }
 }
