@@ -4,13 +4,15 @@
 #   scripts/fuzz.sh [SECONDS]             each target for SECONDS (default 60),
 #                                         one after the other, under the address
 #                                         and undefined-behaviour sanitizers
-#   scripts/fuzz.sh --campaign SECONDS    a long campaign: every target at the
-#                                         same time for SECONDS on a build with
-#                                         coverage only (three to five times the
-#                                         inputs a second), then every input the
-#                                         campaign kept run again under the
-#                                         sanitizers, and the corpus minimised
-#                                         into fuzz/corpus/
+#   scripts/fuzz.sh --campaign SECONDS [TARGET...]
+#                                         a long campaign: the targets named
+#                                         (all when none is) at the same time for
+#                                         SECONDS on a build with coverage only
+#                                         (three to five times the inputs a
+#                                         second) and inputs of at most 4 KB,
+#                                         then every input the campaign kept run
+#                                         again under the sanitizers, and the
+#                                         corpus minimised into fuzz/corpus/
 #
 # Each target starts from examples/, the small benchmark circuits beside the
 # checkout when there are any, and its corpus in fuzz/corpus/<target>/.
@@ -21,6 +23,13 @@ campaign=0
 if [ "${1:-}" = "--campaign" ]; then campaign=1; shift; fi
 seconds=${1:-60}
 targets=$(ls fuzz/*_fuzz.cpp | xargs -n1 basename | sed 's/\.cpp$//')
+if [ $campaign = 1 ] && [ $# -gt 1 ]; then
+  shift
+  for t in "$@"; do
+    [ -f "fuzz/$t.cpp" ] || { echo "no fuzz target $t (one of: $(echo $targets))" >&2; exit 2; }
+  done
+  targets="$*"
+fi
 
 build_targets() {  # DIR SANITIZERS
   CC=clang CXX=clang++ cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -74,7 +83,9 @@ for t in $targets; do
   corpus=build-fuzz-campaign/corpus/$t
   seed_corpus "$t" "$corpus"
   echo "== $t for ${seconds}s (log: fuzz-findings/campaign-$t.log)"
-  build-fuzz-campaign/fuzz/$t "$corpus" -max_total_time="$seconds" "${fuzz_flags[@]}" \
+  # Small inputs: a campaign is about many inputs, and a long one grows its
+  # inputs to the limit it is given.
+  build-fuzz-campaign/fuzz/$t "$corpus" -max_total_time="$seconds" "${fuzz_flags[@]}" -max_len=4096 \
     -artifact_prefix=fuzz-findings/"$t"- >fuzz-findings/campaign-"$t".log 2>&1 &
 done
 wait || true
@@ -86,7 +97,6 @@ for t in $targets; do
   echo "== $t: the campaign's corpus under the sanitizers"
   build-fuzz/fuzz/$t build-fuzz-campaign/corpus/"$t" -runs=0 "${fuzz_flags[@]}" \
     -artifact_prefix=fuzz-findings/"$t"- 2>&1 | grep -E "$summary" || true
-  found "$t"
   # The smallest set of inputs that covers as much, kept in the repository.
   rm -rf build-fuzz/minimised/"$t"; mkdir -p build-fuzz/minimised/"$t"
   build-fuzz/fuzz/$t -merge=1 build-fuzz/minimised/"$t" build-fuzz-campaign/corpus/"$t" \
