@@ -500,6 +500,9 @@ class bddpp_manager {
   // Reused by every support walk, so that one costs no allocation.
   std::vector<bdd_node*> support_todo_;
   std::vector<int> support_ids_;
+  // Per variable id: the support walk that noted it last (`support_epoch_`).
+  std::vector<std::uint32_t> support_var_stamp_;
+  std::uint32_t support_epoch_ = 0;
 };
 
 // ---------------------------------------------------------------------------

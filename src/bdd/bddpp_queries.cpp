@@ -22,19 +22,31 @@
 void bddpp_manager::collect_support(bdd_node* f, std::vector<int>& ids) {
   ids.clear();
   if (!f || f->var_id < 0) return;
+  // Each variable is noted once, when its first node is met: a large
+  // function has many nodes per variable, and sorting one entry per node
+  // cost more than the walk.
+  if (support_var_stamp_.size() < static_cast<std::size_t>(capacity))
+    support_var_stamp_.resize(static_cast<std::size_t>(capacity), 0);
+  if (++support_epoch_ == 0) {
+    std::fill(support_var_stamp_.begin(), support_var_stamp_.end(), 0);
+    support_epoch_ = 1;
+  }
   std::vector<bdd_node*>& todo = support_todo_;
   todo.assign(1, f);
   while (!todo.empty()) {
     bdd_node* n = todo.back();
     todo.pop_back();
     if (n->var_id < 0 || !first_visit(n)) continue;
-    ids.push_back(n->var_id);
+    std::uint32_t& stamp = support_var_stamp_[static_cast<std::size_t>(n->var_id)];
+    if (stamp != support_epoch_) {
+      stamp = support_epoch_;
+      ids.push_back(n->var_id);
+    }
     todo.push_back(n->else_node);
     todo.push_back(n->then_node);
   }
   end_walk();
   std::sort(ids.begin(), ids.end());
-  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }
 
 int bddpp_manager::Bdd_node_depends_on(bdd_node* f, bdd_node* v) {

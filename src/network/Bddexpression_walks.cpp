@@ -410,6 +410,11 @@ void Bddexpressionwood::useless_local(long b) {
   // A stale entry may list E among its own users; substituting into it must
   // not disturb the set being walked.
   const int_set deps = E->from_vars;
+  // Every user is composed once per dependency of b. From the second time
+  // on the composition usually gives the function back unchanged, and its
+  // dependencies, already computed from that very function here, are too:
+  // they are computed again only when the function changed.
+  int_set settled_users;
   for (int d : deps) {
     const bool tracked = d >= 0 && d < nb_bdd_vars;
     if (tracked) to_vars[d].erase(static_cast<int>(b));
@@ -419,8 +424,13 @@ void Bddexpressionwood::useless_local(long b) {
       if (!U) {
         users_without_equation.insert(u);
       } else if (!is_null(E->bdd_exp) && !is_null(U->bdd_exp) && manager) {
-        U->bdd_exp = manager->Bdd_compose(U->bdd_exp, E->bdd_var, E->bdd_exp);
-        U->internal_build_dependances();
+        bdd composed = manager->Bdd_compose(U->bdd_exp, E->bdd_var, E->bdd_exp);
+        const bool unchanged = composed == U->bdd_exp;
+        U->bdd_exp = std::move(composed);
+        if (!unchanged || !settled_users.count(u)) {
+          U->internal_build_dependances();
+          settled_users.insert(u);
+        }
       }
       if (tracked) {
         to_vars[d].erase(static_cast<int>(b));
@@ -434,7 +444,11 @@ void Bddexpressionwood::useless_local(long b) {
 
 void Bddexpressionwood::report_self_dependence(long b, const Bddexpression& e) {
   diagnostics() << "ERROR: detected self-dependance about variable : " << b << " !!!" << std::endl;
-  diagnostics() << "in associated expression: " << e << std::endl << std::endl;
-  diagnostics() << "in associated wood:" << std::endl << *this << std::endl;
+  // The expression and the whole network in text take longer than the
+  // rest of a small run: not composed for nobody to read.
+  if (!diagnostics_dropped()) {
+    diagnostics() << "in associated expression: " << e << std::endl << std::endl;
+    diagnostics() << "in associated wood:" << std::endl << *this << std::endl;
+  }
   fatal_exit(1);
 }
