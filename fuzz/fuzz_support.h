@@ -83,12 +83,12 @@ class text_reader {
 };
 
 // Runs `work` with fatal errors turned into fatal_exit_exception and
-// messages held back and dropped. The fuzzers' main (fuzz_main.cpp) already
+// messages dropped unwritten. The fuzzers' main (fuzz_main.cpp) already
 // runs every input on a thread with the large stack that deep inputs need.
 // Exceptions other than fatal errors reach the caller.
 inline void run_quietly(const std::function<void()>& work) {
   fatal_exit_throws throws;
-  held_diagnostics quiet;
+  dropped_diagnostics quiet;
   try {
     work();
   } catch (const fatal_exit_exception&) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -425,7 +426,7 @@ machine_pair make_machine_pair(const std::uint8_t* data, std::size_t size) {
   return pair;
 }
 
-pair_result check_machine_pair(const machine_pair& pair) {
+pair_result check_machine_pair(const machine_pair& pair, pair_messages messages) {
   composition model(pair);
   const bool loop = model.has_loop();
   const std::string first_text = pair.first.blif("first");
@@ -438,17 +439,23 @@ pair_result check_machine_pair(const machine_pair& pair) {
     return result;
   };
 
-  held_diagnostics messages;
+  std::optional<held_diagnostics> held;
+  std::optional<dropped_diagnostics> dropped;
+  if (messages == pair_messages::kept)
+    held.emplace();
+  else
+    dropped.emplace();
+  auto messages_text = [&] { return held ? held->text() : std::string(); };
   fatal_exit_throws throws;
   text_reader first_reader, second_reader, merged_reader;
   std::string merged_text;
   b_automaton* merged_back = nullptr;
   try {
     b_automaton* first = first_reader.read(first_text, "first.blif");
-    if (!first) return disagree("the first machine was rejected", messages.text());
+    if (!first) return disagree("the first machine was rejected", messages_text());
     first_reader.declarations()->Release_signal_lookup();
     b_automaton* second = second_reader.read(second_text, "second.blif");
-    if (!second) return disagree("the second machine was rejected", messages.text());
+    if (!second) return disagree("the second machine was rejected", messages_text());
     second_reader.declarations()->Release_signal_lookup();
     std::unique_ptr<b_automaton> merged(merge(first, second, {merge_parts::emptied}));
     std::ostringstream out;
@@ -460,13 +467,13 @@ pair_result check_machine_pair(const machine_pair& pair) {
     }
     merged_back = merged_reader.read(merged_text, "merged.blif");
     if (!merged_back)
-      return disagree("the merged output does not read back:\n" + merged_text, messages.text());
+      return disagree("the merged output does not read back:\n" + merged_text, messages_text());
   } catch (const fatal_exit_exception& e) {
     if (loop) {
       result.verdict = pair_verdict::loop;
       return result;
     }
-    return disagree("fatal error, status " + std::to_string(e.status), messages.text());
+    return disagree("fatal error, status " + std::to_string(e.status), messages_text());
   }
 
   std::set<std::string> inputs(merged_back->input_names,
@@ -477,7 +484,7 @@ pair_result check_machine_pair(const machine_pair& pair) {
     return disagree("interface: merged inputs" + names_text(inputs) + ", outputs" +
                         names_text(outputs) + "; expected inputs" + names_text(model.inputs()) +
                         ", outputs" + names_text(model.outputs()) + "\n" + merged_text,
-                    messages.text());
+                    messages_text());
 
   read_back tool(*merged_back);
   for (std::size_t t = 0; t < pair.stimuli.size(); ++t) {
@@ -489,7 +496,7 @@ pair_result check_machine_pair(const machine_pair& pair) {
     try {
       got = tool.cycle(values);
     } catch (const std::exception& e) {
-      return disagree(e.what() + std::string("\n") + merged_text, messages.text());
+      return disagree(e.what() + std::string("\n") + merged_text, messages_text());
     }
     for (const auto& [name, value] : expected)
       if (got.at(name) != value) {
@@ -501,7 +508,7 @@ pair_result check_machine_pair(const machine_pair& pair) {
         what << " (earlier cycles:";
         for (std::size_t u = 0; u < t; ++u) what << " " << pair.stimuli[u];
         what << ")\n" << merged_text;
-        return disagree(what.str(), messages.text());
+        return disagree(what.str(), messages_text());
       }
   }
   return result;

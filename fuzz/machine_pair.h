@@ -68,7 +68,12 @@ struct pair_result {
 // Merges the pair with the tool's code and compares. Fatal errors of the
 // tool are reported as disagreements unless the composition has a loop;
 // call it where fatal errors throw (see run_quietly) or the process ends.
-pair_result check_machine_pair(const machine_pair& pair);
+// The tool's messages are kept for a disagreement's `detail`, or dropped
+// unwritten (a fuzzer that checks millions of pairs runs again the one that
+// disagrees to see them).
+enum class pair_messages { kept, dropped };
+pair_result check_machine_pair(const machine_pair& pair,
+                               pair_messages messages = pair_messages::kept);
 
 }  // namespace fuzz
 

@@ -10,8 +10,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fuzz::machine_pair pair = fuzz::make_machine_pair(data, size);
   fuzz::pair_result result;
-  fuzz::run_quietly([&] { result = fuzz::check_machine_pair(pair); });
+  fuzz::run_quietly(
+      [&] { result = fuzz::check_machine_pair(pair, fuzz::pair_messages::dropped); });
   if (result.verdict == fuzz::pair_verdict::disagree) {
+    // Once more with the tool's messages, for the report.
+    fuzz::run_quietly([&] { result = fuzz::check_machine_pair(pair); });
     std::fprintf(stderr, "merged machine differs from its parts: %s\n", result.detail.c_str());
     std::abort();
   }

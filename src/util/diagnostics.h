@@ -32,4 +32,25 @@ class held_diagnostics {
   std::ostream* previous_;
 };
 
+// While alive, the messages of the thread that made it are thrown away
+// unread (a fuzzer runs millions of inputs and looks only at what they do).
+// Scopes nest with held_diagnostics: the innermost decides.
+class dropped_diagnostics {
+ public:
+  dropped_diagnostics();
+  ~dropped_diagnostics();
+  dropped_diagnostics(const dropped_diagnostics&) = delete;
+  dropped_diagnostics& operator=(const dropped_diagnostics&) = delete;
+
+ private:
+  std::ostream nowhere_{nullptr};  // no buffer: every write is a no-op
+  std::ostream* previous_;
+  std::ostream* previous_dropping_;
+};
+
+// Whether messages written now on the calling thread are thrown away: a
+// message that costs much to compose (a whole network printed) is then
+// left out.
+bool diagnostics_dropped();
+
 #endif

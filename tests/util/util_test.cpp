@@ -132,6 +132,32 @@ TEST(HeldDiagnostics, OnlyTheHoldingThreadIsHeldBack) {
   EXPECT_EXIT(fatal_exit(3), testing::ExitedWithCode(3), "");
 }
 
+// Dropped messages go nowhere and say so; a scope that holds messages inside
+// one keeps them, and leaving each scope gives the outer one back.
+TEST(HeldDiagnostics, DroppedMessagesNestWithHeldOnes) {
+  EXPECT_FALSE(diagnostics_dropped());
+  {
+    held_diagnostics outer;
+    diagnostics() << "kept ";
+    {
+      dropped_diagnostics dropped;
+      EXPECT_TRUE(diagnostics_dropped());
+      diagnostics() << "gone";
+      {
+        held_diagnostics inner;
+        EXPECT_FALSE(diagnostics_dropped());
+        diagnostics() << "inner";
+        EXPECT_EQ("inner", inner.text());
+      }
+      EXPECT_TRUE(diagnostics_dropped());
+    }
+    EXPECT_FALSE(diagnostics_dropped());
+    diagnostics() << "again";
+    EXPECT_EQ("kept again", outer.text());
+  }
+  EXPECT_EQ(&std::cerr, &diagnostics());
+}
+
 // The name tables' hash reads names in words of fixed size, the last one
 // overlapping: every byte of every length must still count, and the low bits
 // (the tables' home slots) must spread names that differ in a few digits.
