@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 #include "b_automaton.h"
@@ -186,22 +187,43 @@ machine make_machine(byte_source& bytes, const std::vector<std::string>& pool, i
 class composition {
  public:
   explicit composition(const machine_pair& pair) : parts_{&pair.first, &pair.second} {
+    // Every name gets a number once; the cycles then work on arrays.
     for (int k = 0; k < 2; ++k) {
       const machine& m = *parts_[k];
-      in_[k].insert(m.inputs.begin(), m.inputs.end());
-      out_[k].insert(m.outputs.begin(), m.outputs.end());
+      for (const std::string& n : m.inputs) number(n);
+      for (const std::string& n : m.outputs) number(n);
+      for (const latch& l : m.latches) number(l.next), number(l.state);
+      for (const cover& c : m.covers) {
+        number(c.drives);
+        for (const std::string& r : c.reads) number(r);
+      }
+    }
+    const std::size_t count = names_.size();
+    for (int k = 0; k < 2; ++k) {
+      const machine& m = *parts_[k];
+      in_[k].assign(count, 0);
+      out_[k].assign(count, 0);
+      state_of_[k].assign(count, -1);
+      cover_of_[k].assign(count, -1);
+      for (const std::string& n : m.inputs) in_[k][numbers_.at(n)] = 1;
+      for (const std::string& n : m.outputs) out_[k][numbers_.at(n)] = 1;
       for (std::size_t i = 0; i < m.latches.size(); ++i) {
-        state_of_[k][m.latches[i].state] = i;
+        state_of_[k][numbers_.at(m.latches[i].state)] = static_cast<int>(i);
+        latch_next_[k].push_back(numbers_.at(m.latches[i].next));
         registers_[k].push_back(m.latches[i].initial);
       }
-      for (std::size_t i = 0; i < m.covers.size(); ++i) cover_of_[k][m.covers[i].drives] = i;
+      for (std::size_t i = 0; i < m.covers.size(); ++i) {
+        cover_of_[k][numbers_.at(m.covers[i].drives)] = static_cast<int>(i);
+        std::vector<int> reads;
+        for (const std::string& r : m.covers[i].reads) reads.push_back(numbers_.at(r));
+        cover_reads_[k].push_back(std::move(reads));
+      }
     }
-    for (int k = 0; k < 2; ++k) {
-      for (const std::string& i : in_[k])
-        if (!out_[1 - k].count(i)) inputs_.insert(i);
-      for (const std::string& o : out_[k])
-        if (!in_[1 - k].count(o)) outputs_.insert(o);
-    }
+    for (int k = 0; k < 2; ++k)
+      for (std::size_t n = 0; n < count; ++n) {
+        if (in_[k][n] && !out_[1 - k][n]) inputs_.insert(names_[n]);
+        if (out_[k][n] && !in_[1 - k][n]) outputs_.insert(names_[n]);
+      }
   }
 
   const std::set<std::string>& inputs() const { return inputs_; }
@@ -210,102 +232,117 @@ class composition {
   // Whether signals of the two machines depend on one another without a
   // latch in between (each machine alone has no such loop).
   bool has_loop() {
-    std::map<std::pair<int, std::string>, int> mark;  // 1 on the path, 2 done
+    std::vector<char> mark(2 * names_.size(), 0);  // 1 on the path, 2 done
     for (int k = 0; k < 2; ++k)
-      for (const auto& [name, index] : cover_of_[k])
-        if (reaches_loop(k, name, mark)) return true;
+      for (std::size_t n = 0; n < names_.size(); ++n)
+        if (cover_of_[k][n] >= 0 && reaches_loop(k, static_cast<int>(n), mark)) return true;
     return false;
   }
 
   // The outputs for the inputs `values` (by name), then the step to the
   // next state.
   std::map<std::string, int> cycle(const std::map<std::string, int>& values) {
-    values_ = &values;
-    memo_.clear();
+    given_.assign(names_.size(), -1);
+    for (const auto& [name, v] : values)
+      if (auto found = numbers_.find(name); found != numbers_.end()) given_[found->second] = v;
+    memo_.assign(2 * names_.size(), -1);
     std::map<std::string, int> result;
-    for (const std::string& o : outputs_) result[o] = value(out_[0].count(o) ? 0 : 1, o);
+    for (const std::string& o : outputs_) {
+      const int n = numbers_.at(o);
+      result[o] = value(out_[0][n] ? 0 : 1, n);
+    }
     // All read before any latch changes. A latch fed by a latch output
     // reads that latch itself, not the net of the same name: the merge
     // ORs an output both machines drive only where covers read it.
     std::vector<int> next[2];
     for (int k = 0; k < 2; ++k)
-      for (const latch& l : parts_[k]->latches) {
-        const auto fed_by_latch = state_of_[k].find(l.next);
-        next[k].push_back(fed_by_latch != state_of_[k].end() ? registers_[k][fed_by_latch->second]
-                                                              : value(k, l.next));
+      for (int n : latch_next_[k]) {
+        const int fed_by_latch = state_of_[k][n];
+        next[k].push_back(fed_by_latch >= 0 ? registers_[k][fed_by_latch] : value(k, n));
       }
     for (int k = 0; k < 2; ++k) registers_[k] = next[k];
     return result;
   }
 
  private:
-  bool shared_output(int k, const std::string& name) const {
-    return out_[k].count(name) && out_[1 - k].count(name);
+  void number(const std::string& name) {
+    if (numbers_.emplace(name, static_cast<int>(names_.size())).second) names_.push_back(name);
   }
 
-  // The signals that machine k's own driver of `name` reads directly: none
+  bool shared_output(int k, int n) const { return out_[k][n] && out_[1 - k][n]; }
+
+  // The signals that machine k's own driver of `n` reads directly: none
   // for a latch output or a free input, the other machine's output for a
   // wired input, the cover's names otherwise.
-  std::vector<std::pair<int, std::string>> driver_reads(int k, const std::string& name) const {
-    if (state_of_[k].count(name)) return {};
-    if (in_[k].count(name)) {
-      if (out_[1 - k].count(name)) return {{1 - k, name}};
-      return {};
+  void driver_reads(int k, int n, std::vector<std::pair<int, int>>& reads) const {
+    if (state_of_[k][n] >= 0) return;
+    if (in_[k][n]) {
+      if (out_[1 - k][n]) reads.emplace_back(1 - k, n);
+      return;
     }
-    std::vector<std::pair<int, std::string>> reads;
-    for (const std::string& read : parts_[k]->covers[cover_of_[k].at(name)].reads)
+    for (int read : cover_reads_[k][static_cast<std::size_t>(cover_of_[k][n])])
       reads.emplace_back(k, read);
-    return reads;
   }
 
-  bool reaches_loop(int k, const std::string& name,
-                    std::map<std::pair<int, std::string>, int>& mark) {
-    int& m = mark[{k, name}];
+  bool reaches_loop(int k, int n, std::vector<char>& mark) {
+    char& m = mark[static_cast<std::size_t>(k) * names_.size() + n];
     if (m == 1) return true;
     if (m == 2) return false;
     m = 1;
-    std::vector<std::pair<int, std::string>> reads = driver_reads(k, name);
-    if (shared_output(k, name)) {
-      for (auto& read : driver_reads(1 - k, name)) reads.push_back(read);
-    }
+    std::vector<std::pair<int, int>> reads;
+    driver_reads(k, n, reads);
+    if (shared_output(k, n)) driver_reads(1 - k, n, reads);
     bool loop = false;
     for (const auto& [j, read] : reads)
       if ((loop = reaches_loop(j, read, mark))) break;
-    mark[{k, name}] = 2;
+    mark[static_cast<std::size_t>(k) * names_.size() + n] = 2;
     return loop;
   }
 
-  int value(int k, const std::string& name) {
-    const auto key = std::make_pair(k, name);
-    if (auto found = memo_.find(key); found != memo_.end()) return found->second;
-    const int v = shared_output(k, name) ? driver_value(k, name) | driver_value(1 - k, name)
-                                         : driver_value(k, name);
-    memo_[key] = v;
+  int value(int k, int n) {
+    int& known = memo_[static_cast<std::size_t>(k) * names_.size() + n];
+    if (known >= 0) return known;
+    const int v = shared_output(k, n) ? driver_value(k, n) | driver_value(1 - k, n)
+                                      : driver_value(k, n);
+    memo_[static_cast<std::size_t>(k) * names_.size() + n] = v;
     return v;
   }
 
-  // What machine k's own driver of `name` gives.
-  int driver_value(int k, const std::string& name) {
-    if (auto s = state_of_[k].find(name); s != state_of_[k].end()) return registers_[k][s->second];
-    if (in_[k].count(name)) return out_[1 - k].count(name) ? value(1 - k, name) : values_->at(name);
-    const cover& c = parts_[k]->covers[cover_of_[k].at(name)];
+  // What machine k's own driver of `n` gives.
+  int driver_value(int k, int n) {
+    if (const int s = state_of_[k][n]; s >= 0) return registers_[k][s];
+    if (in_[k][n]) {
+      if (out_[1 - k][n]) return value(1 - k, n);
+      if (given_[n] < 0) throw std::out_of_range("no value for input " + names_[n]);
+      return given_[n];
+    }
+    const int index = cover_of_[k][n];
+    if (index < 0) throw std::out_of_range("no driver for " + names_[n]);
+    const cover& c = parts_[k]->covers[static_cast<std::size_t>(index)];
+    const std::vector<int>& reads = cover_reads_[k][static_cast<std::size_t>(index)];
     bool any = false;
     for (const std::string& row : c.rows) {
       bool match = true;
       for (std::size_t i = 0; i < row.size() && match; ++i)
-        if (row[i] != '-') match = (row[i] == '1') == (value(k, c.reads[i]) == 1);
+        if (row[i] != '-') match = (row[i] == '1') == (value(k, reads[i]) == 1);
       any = any || match;
     }
     return c.rows.empty() ? 0 : (c.off_set ? !any : any);
   }
 
   const machine* parts_[2];
-  std::set<std::string> in_[2], out_[2];
-  std::map<std::string, std::size_t> state_of_[2], cover_of_[2];
+  std::unordered_map<std::string, int> numbers_;
+  std::vector<std::string> names_;
+  // Per machine, by name number: input, output, its latch (-1: none), its
+  // cover (-1: none).
+  std::vector<char> in_[2], out_[2];
+  std::vector<int> state_of_[2], cover_of_[2];
+  std::vector<std::vector<int>> cover_reads_[2];
+  std::vector<int> latch_next_[2];
   std::vector<int> registers_[2];
   std::set<std::string> inputs_, outputs_;
-  const std::map<std::string, int>* values_ = nullptr;
-  std::map<std::pair<int, std::string>, int> memo_;
+  std::vector<int> given_;  // by name number; -1: not given
+  std::vector<int> memo_;   // by machine and name number; -1: not yet
 };
 
 // The merged machine as the tool read it back: every signal evaluated by
