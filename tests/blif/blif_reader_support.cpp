@@ -17,14 +17,13 @@ std::vector<const void*>& kept_alive() {
 }
 }  // namespace
 
-blif_reader_session::blif_reader_session()
-    : reader_(new blif_reader(&log_)), dir_(make_temp_dir()) {}
+blif_reader_session::blif_reader_session() : reader_(new blif_reader(&log_)) {}
 
 blif_reader_session::~blif_reader_session() = default;
 
 blif_read blif_reader_session::read(const std::string& text, int trace_level,
                                     const std::string& name, bool capture_stderr) {
-  std::string path = dir_ + "/" + std::to_string(++files_) + "_" + name;
+  std::string path = dir_.file(std::to_string(++files_) + "_" + name);
   write_file(path, text);
   std::ifstream in(path, std::ios::binary);
   log_.str("");

@@ -9,6 +9,7 @@
 
 #include "blif_reader.h"
 #include "parse_blif.h"
+#include "scoped_temp_dir.h"
 
 struct blif_read {
   int preparse_ok = 0;
@@ -34,7 +35,7 @@ class blif_reader_session {
  private:
   std::ostringstream log_;
   std::unique_ptr<blif_reader> reader_;
-  std::string dir_;
+  scoped_temp_dir dir_;
   int files_ = 0;
 };
 

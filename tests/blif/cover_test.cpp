@@ -113,11 +113,15 @@ TEST(blif_cover, covers_after_a_name_the_two_passes_read_differently) {
 }
 
 TEST(blif_cover_death, row_longer_than_its_names_ends_the_process) {
-  EXPECT_EXIT(read_blif_text(".model m\n.inputs a b\n.outputs y\n.names a b y\n1011\n.end\n", 1, false),
+  // The session, and so its directory, belongs to the test, not to the
+  // process that dies.
+  blif_reader_session session;
+  EXPECT_EXIT(session.read(".model m\n.inputs a b\n.outputs y\n.names a b y\n1011\n.end\n", 1,
+                           "f.blif", false),
               ::testing::ExitedWithCode(1), "error in blif definition about y variable\n");
   // Whatever the other rows say.
-  EXPECT_EXIT(read_blif_text(".model m\n.inputs a b\n.outputs y\n.names a b y\n11 0\n10 1 1\n.end\n",
-                             1, false),
+  EXPECT_EXIT(session.read(".model m\n.inputs a b\n.outputs y\n.names a b y\n11 0\n10 1 1\n.end\n",
+                           1, "f.blif", false),
               ::testing::ExitedWithCode(1), "error in blif definition about y variable\n");
 }
 

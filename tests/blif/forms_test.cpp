@@ -9,6 +9,7 @@
 
 #include "blif_reader_support.h"
 #include "run_process.h"
+#include "scoped_temp_dir.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -177,16 +178,16 @@ TEST_P(refusal_table, message_and_status) {
   EXPECT_THAT(r.err, Not(HasSubstr("syntax error")));
   EXPECT_THAT(r.err, Not(HasSubstr("preparsing of blif file failed")));
 
-  const std::string dir = make_temp_dir();
-  write_file(dir + "/A.blif", machine + ".end\n");
-  write_file(dir + "/B.blif", text);
+  const scoped_temp_dir dir;
+  write_file(dir.file("A.blif"), machine + ".end\n");
+  write_file(dir.file("B.blif"), text);
   process_options options;
-  options.cwd = dir;
+  options.cwd = dir.path();
   process_result run = run_process(FSMFUSE_BINARY, {"A", "B"}, options);
   EXPECT_EQ(run.status, 1);
   EXPECT_THAT(run.err, HasSubstr("B.blif" + where + c.message));
   EXPECT_THAT(run.err, HasSubstr("parsing error in file B.blif\n"));
-  EXPECT_FALSE(file_exists(dir + "/A_B.blif"));
+  EXPECT_FALSE(file_exists(dir.file("A_B.blif")));
 }
 
 INSTANTIATE_TEST_SUITE_P(blif_forms, refusal_table, ::testing::ValuesIn(refusal_cases),
@@ -228,15 +229,15 @@ TEST(blif_forms, machines_merge_on_one_clock) {
   };
   for (const pair_case& c : cases) {
     SCOPED_TRACE(c.expected);
-    const std::string dir = make_temp_dir();
-    write_file(dir + "/A.blif", c.first);
-    write_file(dir + "/B.blif", c.second);
+    const scoped_temp_dir dir;
+    write_file(dir.file("A.blif"), c.first);
+    write_file(dir.file("B.blif"), c.second);
     process_options options;
-    options.cwd = dir;
+    options.cwd = dir.path();
     process_result run = run_process(FSMFUSE_BINARY, {"A", "B"}, options);
     EXPECT_EQ(run.status, c.status) << run.err;
     if (c.status == 0) {
-      const std::string output = read_file(dir + "/A_B.blif");
+      const std::string output = read_file(dir.file("A_B.blif"));
       EXPECT_THAT(output, HasSubstr(c.expected));
       // fsmfuse reads back what it wrote, clock and initial values kept.
       blif_read back = read_blif_text(output);
@@ -245,7 +246,7 @@ TEST(blif_forms, machines_merge_on_one_clock) {
       EXPECT_EQ(back.automaton->clock.control, "clk");
     } else {
       EXPECT_THAT(run.err, HasSubstr(c.expected));
-      EXPECT_FALSE(file_exists(dir + "/A_B.blif"));
+      EXPECT_FALSE(file_exists(dir.file("A_B.blif")));
     }
   }
 }

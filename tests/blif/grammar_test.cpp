@@ -17,6 +17,7 @@
 #include "fatal.h"
 #include "run_process.h"
 
+#include "scoped_temp_dir.h"
 using ::testing::HasSubstr;
 
 namespace {
@@ -218,8 +219,8 @@ struct untracked_allocations {
 };
 
 TEST(blif_grammar_death, log_is_complete_when_a_parse_ends_the_process) {
-  const std::string dir = make_temp_dir();
-  const std::string path = dir + "/f.blif";
+  const scoped_temp_dir dir;
+  const std::string path = dir.file("f.blif");
   write_file(path, fatal_in_cover);
 
   std::ostringstream expected;
@@ -237,7 +238,7 @@ TEST(blif_grammar_death, log_is_complete_when_a_parse_ends_the_process) {
                                                     "10 --> def equation bool\n"));
   EXPECT_EQ(std::count(before_the_error.begin(), before_the_error.end(), '\r'), 7);
 
-  const std::string log_path = dir + "/f.log";
+  const std::string log_path = dir.file("f.log");
   EXPECT_EXIT(
       {
         untracked_allocations partial_model;
@@ -292,7 +293,8 @@ TEST(blif_grammar, initial_values_follow_state_order) {
 
 TEST(blif_grammar, failed_preparse_keeps_the_previous_declarations) {
   blif_reader_session session;
-  const std::string path = make_temp_dir() + "/f.blif";
+  const scoped_temp_dir dir;
+  const std::string path = dir.file("f.blif");
   write_file(path, ".model m\n.inputs a\n.outputs y\n.names a y\n1 1\n.end\n");
   class_blif_parser& reader = session.reader();
   testing::internal::CaptureStderr();
