@@ -4,6 +4,7 @@
 
 #include "bdd_test_support.h"
 
+#include "output_capture.h"
 namespace {
 
 struct BddOps : testing::Test {
@@ -90,10 +91,10 @@ TEST_F(BddOps, ComposeReplacesAVariableByAFunction) {
   EXPECT_EQ(m.Bdd_compose(g, a, f), g);
   EXPECT_EQ(m.Bdd_compose_loc(m.Bdd_zero(), a, f), m.Bdd_zero());
 
-  testing::internal::CaptureStderr();
+  stderr_capture err;
   EXPECT_EQ(m.Bdd_compose(f, m.Bdd_not(a), g), m.Bdd_zero());
   EXPECT_EQ(m.Bdd_compose(f, g, g), m.Bdd_zero());
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(err.text(),
             "Warning in bddpp_manager::Bdd_compose(): second parametre is not a variable!\n"
             "Warning in bddpp_manager::Bdd_compose(): second parametre is not a variable!\n");
 }

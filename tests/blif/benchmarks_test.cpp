@@ -15,6 +15,7 @@
 
 #include "big_stack.h"
 #include "blif_reader.h"
+#include "output_capture.h"
 
 namespace fs = std::filesystem;
 
@@ -111,9 +112,9 @@ TEST_P(circuit, reads_with_its_interface) {
   std::string err;
   int result = run_on_big_stack([&] {
     std::ifstream in(file, std::ios::binary);
-    testing::internal::CaptureStderr();
+    stderr_capture captured;
     read = reader.read(in, file);
-    err = testing::internal::GetCapturedStderr();
+    err = captured.text();
     return read.status;
   });
   ASSERT_EQ(result, 0) << err;

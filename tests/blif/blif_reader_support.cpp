@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
+#include "output_capture.h"
 #include "run_process.h"
 
 namespace {
@@ -30,9 +32,13 @@ blif_read blif_reader_session::read(const std::string& text, int trace_level,
   pblif_parser = &reader_->parser();
 
   blif_read r;
-  if (capture_stderr) testing::internal::CaptureStderr();
+  std::optional<stderr_capture> err;
+  if (capture_stderr) err.emplace();
   const blif_read_result read = reader_->read(in, path, trace_level);
-  if (capture_stderr) r.err = testing::internal::GetCapturedStderr();
+  if (err) {
+    r.err = err->text();
+    err.reset();
+  }
   r.preparse_ok = read.preparsed ? 1 : 0;
   r.result = read.status;
   r.log = log_.str();

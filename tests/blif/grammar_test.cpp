@@ -15,9 +15,10 @@
 
 #include "blif_reader_support.h"
 #include "fatal.h"
+#include "output_capture.h"
 #include "run_process.h"
-
 #include "scoped_temp_dir.h"
+
 using ::testing::HasSubstr;
 
 namespace {
@@ -226,12 +227,11 @@ TEST(blif_grammar_death, log_is_complete_when_a_parse_ends_the_process) {
   std::ostringstream expected;
   fatal_exit_handler previous =
       set_fatal_exit_handler([](int status) { throw fatal_exit_exception{status}; });
-  testing::internal::CaptureStderr();
   {
+    stderr_capture quiet;
     untracked_allocations partial_model;
     EXPECT_THROW(read_with_log(path, expected), fatal_exit_exception);
   }
-  testing::internal::GetCapturedStderr();
   set_fatal_exit_handler(previous);
   const std::string before_the_error = expected.str();
   EXPECT_THAT(before_the_error, ::testing::EndsWith("\r16 --> produit\n15 --> premier produit\n"
@@ -297,13 +297,18 @@ TEST(blif_grammar, failed_preparse_keeps_the_previous_declarations) {
   const std::string path = dir.file("f.blif");
   write_file(path, ".model m\n.inputs a\n.outputs y\n.names a y\n1 1\n.end\n");
   class_blif_parser& reader = session.reader();
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(reader.preparse(path.c_str()), 1);
-  ASSERT_EQ(reader.preparse_ok, 1);
-  b_autom_dec* declarations = reader.declarations;
-  int* initial_values = reader.initial_values;
-  EXPECT_EQ(reader.preparse("/nonexistent/f.blif"), 1);
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err;
+  b_autom_dec* declarations;
+  int* initial_values;
+  {
+    stderr_capture captured;
+    EXPECT_EQ(reader.preparse(path.c_str()), 1);
+    ASSERT_EQ(reader.preparse_ok, 1);
+    declarations = reader.declarations;
+    initial_values = reader.initial_values;
+    EXPECT_EQ(reader.preparse("/nonexistent/f.blif"), 1);
+    err = captured.text();
+  }
   EXPECT_EQ(reader.preparse_ok, 0);
   EXPECT_THAT(err, HasSubstr("/nonexistent/f.blif"));
   EXPECT_EQ(reader.declarations, declarations);
