@@ -2,20 +2,13 @@
 // predicates, composition and the fatal diagnostics.
 #include <gtest/gtest.h>
 
+#include "bdd_fixture.h"
 #include "bdd_test_support.h"
-
 #include "output_capture.h"
+
 namespace {
 
-struct BddOps : testing::Test {
-  bddpp_manager m;
-  bdd a, b, c;
-  void SetUp() override {
-    a = m.New_var_last("a");
-    b = m.New_var_last("b");
-    c = m.New_var_last("c");
-  }
-};
+using BddOps = abc_manager_test;
 
 TEST_F(BddOps, AndThenOrCreateTheDocumentedNodes) {
   bdd ab = m.Bdd_and(a, b);

@@ -2,22 +2,13 @@
 // quantification and their diagnostics.
 #include <gtest/gtest.h>
 
+#include "bdd_fixture.h"
 #include "bdd_test_support.h"
-
 #include "output_capture.h"
+
 namespace {
 
-struct BddQueries : testing::Test {
-  bddpp_manager m;
-  bdd a, b, c;
-  void SetUp() override {
-    a = m.New_var_last("a");
-    b = m.New_var_last("b");
-    c = m.New_var_last("c");
-  }
-  bdd And(const bdd& f, const bdd& g) { return m.Bdd_and(f, g); }
-  bdd Or(const bdd& f, const bdd& g) { return m.Bdd_or(f, g); }
-  bdd Not(const bdd& f) { return m.Bdd_not(f); }
+struct BddQueries : abc_manager_test {
   std::vector<int> literals(const bdd& f) {
     std::vector<int> l(m.nb_vars, -7);
     m.Bdd_to_literals(f, l.data());

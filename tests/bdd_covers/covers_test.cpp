@@ -7,8 +7,8 @@
 #include <random>
 #include <set>
 
+#include "bdd_fixture.h"
 #include "big_stack.h"
-#include "covers_support.h"
 #include "output_capture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "bdd_fixture.h"
 #include "big_stack.h"
-#include "covers_support.h"
 #include "run_process.h"
 #include "scoped_temp_dir.h"
 
