@@ -126,27 +126,27 @@ const scanner_case scanner_cases[] = {
     {"comment_text_is_not_echoed", "a # $. \r\n", "id:a", ""},
 };
 
-class scanner_table : public ::testing::TestWithParam<scanner_case> {};
+class ScannerTable : public ::testing::TestWithParam<scanner_case> {};
 
-TEST_P(scanner_table, tokens_and_echo) {
+TEST_P(ScannerTable, TokensAndEcho) {
   const scanner_case& c = GetParam();
   scan_result result = scan(c.text);
   EXPECT_EQ(result.tokens, c.tokens);
   EXPECT_EQ(result.echo, c.echo);
 }
 
-TEST(blif_scanner, nul_is_echoed) {
+TEST(BlifScanner, NulIsEchoed) {
   scan_result result = scan(std::string("a\0b", 3));
   EXPECT_EQ(result.tokens, "id:a id:b");
   EXPECT_EQ(result.echo, std::string(1, '\0'));
 }
 
-INSTANTIATE_TEST_SUITE_P(blif_scanner, scanner_table, ::testing::ValuesIn(scanner_cases),
+INSTANTIATE_TEST_SUITE_P(BlifScanner, ScannerTable, ::testing::ValuesIn(scanner_cases),
                          [](const ::testing::TestParamInfo<scanner_case>& info) {
                            return std::string(info.param.name);
                          });
 
-TEST(blif_scanner, newline_mode_follows_directives_and_continuations) {
+TEST(BlifScanner, NewlineModeFollowsDirectivesAndContinuations) {
   std::istringstream in(".names a y\n.model m\n.inputs a \\\n");
   std::ostringstream echo;
   blifFlexLexer lexer(&in, &echo);
@@ -168,7 +168,7 @@ TEST(blif_scanner, newline_mode_follows_directives_and_continuations) {
   EXPECT_EQ(lex_blif_newline_mode, 0);
 }
 
-TEST(blif_scanner, line_numbers_count_every_line_end) {
+TEST(BlifScanner, LineNumbersCountEveryLineEnd) {
   std::istringstream in(".model m\n\n# c\n.inputs a \\\n  b\n.names a y\r\n1 1\n");
   std::ostringstream echo;
   blifFlexLexer lexer(&in, &echo);
@@ -183,7 +183,7 @@ TEST(blif_scanner, line_numbers_count_every_line_end) {
 }
 
 // One scanner serves both files of a run.
-TEST(blif_scanner, second_file_starts_fresh) {
+TEST(BlifScanner, SecondFileStartsFresh) {
   std::ostringstream echo;
   // The first file ends inside a comment and leaves the mode at 1.
   std::istringstream first(".names a y\n1 1\n.end\n# last words");
@@ -201,7 +201,7 @@ TEST(blif_scanner, second_file_starts_fresh) {
   EXPECT_EQ(scan_tokens(lexer), "id:n end");
 }
 
-TEST(blif_scanner, long_identifier_outgrows_the_buffer) {
+TEST(BlifScanner, LongIdentifierOutgrowsTheBuffer) {
   std::string name(100000, 'x');
   scan_result result = scan(".names " + name + "\n1\n");
   EXPECT_EQ(result.tokens, "names id:" + name + " NL 1 NL");
