@@ -29,7 +29,6 @@ blif_read blif_reader_session::read(const std::string& text, int trace_level,
   write_file(path, text);
   std::ifstream in(path, std::ios::binary);
   log_.str("");
-  pblif_parser = &reader_->parser();
 
   blif_read r;
   std::optional<stderr_capture> err;
@@ -44,10 +43,8 @@ blif_read blif_reader_session::read(const std::string& text, int trace_level,
   r.log = log_.str();
   r.automaton = read.automaton;
   r.declarations = read.declarations;
-  r.initial_values = reader_->parser().initial_values;
   kept_alive().push_back(r.automaton);
   kept_alive().push_back(r.declarations);
-  kept_alive().push_back(r.initial_values);
   return r;
 }
 

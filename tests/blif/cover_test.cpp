@@ -6,6 +6,7 @@
 #include <string>
 
 #include "blif_reader_support.h"
+#include "parse_blif.h"
 
 namespace {
 

@@ -291,28 +291,32 @@ TEST(BlifGrammar, InitialValuesFollowStateOrder) {
   EXPECT_EQ(r.automaton->valeur_initiale_state_var(2), 1);
 }
 
+// A read whose preparse fails, here on a file that cannot be opened, ends
+// as a fatal error (thrown, as on the thread that reads ahead): the machine
+// and the declarations of the read before it stay as they were, and the
+// reader reads on.
 TEST(BlifGrammar, FailedPreparseKeepsThePreviousDeclarations) {
   blif_reader_session session;
-  const scoped_temp_dir dir;
-  const std::string path = dir.file("f.blif");
-  write_file(path, ".model m\n.inputs a\n.outputs y\n.names a y\n1 1\n.end\n");
-  class_blif_parser& reader = session.reader();
+  blif_read first =
+      session.read(".model m\n.inputs a\n.outputs y\n.latch a q 1\n.names q y\n1 1\n.end\n");
+  ASSERT_EQ(first.result, 0) << first.err;
   std::string err;
-  b_autom_dec* declarations;
-  int* initial_values;
   {
     stderr_capture captured;
-    EXPECT_EQ(reader.preparse(path.c_str()), 1);
-    ASSERT_EQ(reader.preparse_ok, 1);
-    declarations = reader.declarations;
-    initial_values = reader.initial_values;
-    EXPECT_EQ(reader.preparse("/nonexistent/f.blif"), 1);
+    fatal_exit_throws throws;
+    std::istringstream tokens(".model n\n.end\n");
+    EXPECT_THROW(session.reader().read(tokens, "/nonexistent/f.blif"), fatal_exit_exception);
     err = captured.text();
   }
-  EXPECT_EQ(reader.preparse_ok, 0);
-  EXPECT_THAT(err, HasSubstr("/nonexistent/f.blif"));
-  EXPECT_EQ(reader.declarations, declarations);
-  EXPECT_EQ(reader.initial_values, initial_values);
+  EXPECT_THAT(err, HasSubstr("preparsing: cannot open /nonexistent/f.blif\n"));
+  EXPECT_EQ(first.declarations->nb_input, 1);
+  EXPECT_EQ(first.declarations->nb_state, 1);
+  EXPECT_EQ(first.automaton->manager_associe(), first.declarations->manager_associe());
+  EXPECT_EQ(first.automaton->nom_state_var(0), "q");
+  EXPECT_EQ(first.automaton->valeur_initiale_state_var(0), 1);
+  blif_read next = session.read(".model n\n.latch e r 0\n.names r e\n1 1\n.end\n");
+  ASSERT_EQ(next.result, 0) << next.err;
+  EXPECT_EQ(next.automaton->valeur_initiale_state_var(0), 0);
 }
 
 using BlifGrammarDeathTest = ::testing::Test;
@@ -328,12 +332,14 @@ TEST(BlifGrammarDeathTest, FailedPreparseStopsTheParse) {
               "preparsing of blif file failed ! aborting ...\n");
 }
 
+// After a read, the grammar never runs again on what that read's preparse
+// found: when the next preparse fails, the parse stops.
 TEST(BlifGrammarDeathTest, ParseWithoutNewPreparseStops) {
   blif_reader_session session;
   blif_read r = session.read(".model m\n.end\n");
   ASSERT_EQ(r.result, 0);
-  std::ostringstream log;
-  EXPECT_EXIT(session.reader().parse(log, 1), ::testing::ExitedWithCode(1),
+  std::istringstream tokens(".model m\n.end\n");
+  EXPECT_EXIT(session.reader().read(tokens, "/nonexistent/f.blif"), ::testing::ExitedWithCode(1),
               "preparsing of blif file failed ! aborting ...");
 }
 

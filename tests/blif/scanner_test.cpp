@@ -33,7 +33,7 @@ struct scan_result {
   std::string echo;
 };
 
-std::string scan_tokens(blifFlexLexer& lexer) {
+std::string scan_tokens(blif_scanner& lexer) {
   std::string tokens;
   for (int token; (token = lexer.yylex()) != 0;) {
     if (!tokens.empty()) tokens += ' ';
@@ -45,8 +45,8 @@ std::string scan_tokens(blifFlexLexer& lexer) {
 scan_result scan(const std::string& text) {
   std::istringstream in(text);
   std::ostringstream echo;
-  blifFlexLexer lexer(&in, &echo);
-  lex_blif_start_file();
+  blif_scanner lexer(&in, &echo);
+  lexer.start_file();
   scan_result result;
   result.tokens = scan_tokens(lexer);
   result.echo = echo.str();
@@ -149,30 +149,30 @@ INSTANTIATE_TEST_SUITE_P(BlifScanner, ScannerTable, ::testing::ValuesIn(scanner_
 TEST(BlifScanner, NewlineModeFollowsDirectivesAndContinuations) {
   std::istringstream in(".names a y\n.model m\n.inputs a \\\n");
   std::ostringstream echo;
-  blifFlexLexer lexer(&in, &echo);
-  lex_blif_start_file();
+  blif_scanner lexer(&in, &echo);
+  lexer.start_file();
   EXPECT_EQ(lexer.yylex(), TOKEN_names);
-  EXPECT_EQ(lex_blif_newline_mode, 1);
+  EXPECT_EQ(lexer.newline_mode(), 1);
   lexer.yylex();  // a
   lexer.yylex();  // y
   EXPECT_EQ(lexer.yylex(), TOKEN_NL);
   EXPECT_EQ(lexer.yylex(), TOKEN_model);
-  EXPECT_EQ(lex_blif_newline_mode, 0);
+  EXPECT_EQ(lexer.newline_mode(), 0);
   lexer.yylex();  // m; the line end after it is skipped
   EXPECT_EQ(lexer.yylex(), TOKEN_inputs);
-  EXPECT_EQ(lex_blif_newline_mode, 0);
+  EXPECT_EQ(lexer.newline_mode(), 0);
   lexer.yylex();  // a
   EXPECT_EQ(lexer.yylex(), 0);
   // A well-formed end leaves the mode at 1; the skipped continued line end
   // went back to the header's mode.
-  EXPECT_EQ(lex_blif_newline_mode, 0);
+  EXPECT_EQ(lexer.newline_mode(), 0);
 }
 
 TEST(BlifScanner, LineNumbersCountEveryLineEnd) {
   std::istringstream in(".model m\n\n# c\n.inputs a \\\n  b\n.names a y\r\n1 1\n");
   std::ostringstream echo;
-  blifFlexLexer lexer(&in, &echo);
-  lex_blif_start_file();
+  blif_scanner lexer(&in, &echo);
+  lexer.start_file();
   std::vector<std::pair<int, int>> seen;
   for (int token; (token = lexer.yylex()) != 0;) seen.push_back({token, lexer.lineno()});
   ASSERT_GE(seen.size(), 6u);
@@ -187,15 +187,15 @@ TEST(BlifScanner, SecondFileStartsFresh) {
   std::ostringstream echo;
   // The first file ends inside a comment and leaves the mode at 1.
   std::istringstream first(".names a y\n1 1\n.end\n# last words");
-  blifFlexLexer lexer(&first, &echo);
-  lex_blif_start_file();
+  blif_scanner lexer(&first, &echo);
+  lexer.start_file();
   EXPECT_EQ(scan_tokens(lexer), "names id:a id:y NL 1 1 NL end");
-  EXPECT_EQ(lex_blif_newline_mode, 1);
+  EXPECT_EQ(lexer.newline_mode(), 1);
 
   // The second starts with an empty line, on line 1.
   std::istringstream second("\n.model n\n.end\n");
   lexer.yyrestart(&second);
-  lex_blif_start_file();
+  lexer.start_file();
   EXPECT_EQ(lexer.yylex(), TOKEN_model);
   EXPECT_EQ(lexer.lineno(), 2);
   EXPECT_EQ(scan_tokens(lexer), "id:n end");
