@@ -679,6 +679,6 @@ bool blif_cover_action(blif_parse_state& reader) {
   }
   reader.defined[driven] = 1;
   blif_convert_cover(declarations->wood_associee(), std::string(output), literals, indexes,
-                     reader.cover_values, reader.cover_row_starts);
+                     reader.cover_values, reader.cover_row_starts, reader.cover_product);
   return true;
 }

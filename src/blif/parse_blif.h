@@ -26,6 +26,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "b_automaton.h"
@@ -106,6 +107,9 @@ struct blif_parse_state {
   std::vector<blif_ident> cover_names;
   std::vector<signed char> cover_values;
   std::vector<std::size_t> cover_row_starts;
+  // The literals of one row of the cover being converted, kept from cover
+  // to cover so that a row costs no allocation (see blif_convert_cover).
+  std::vector<std::pair<long, bdd>> cover_product;
   // The cover names as the preparser met them (see blif_signal_groups), the
   // signal of each numbered name (variable -1 when no entry bears it), and
   // how far the grammar has read along them.
@@ -252,11 +256,14 @@ class class_equation_blif {
 
 // The conversion itself, on a cover held flat: one literal per name (the
 // output last) with its variable index, and the rows back to back in
-// `values`, row r starting at row_starts[r].
+// `values`, row r starting at row_starts[r]. `product` is room for the
+// literals of one row, its storage kept by the caller from cover to cover;
+// it is left empty.
 Bddexpression* blif_convert_cover(Bddexpressionwood* network, const std::string& output,
                                   const std::vector<bdd>& literal, const std::vector<long>& index,
                                   const std::vector<signed char>& values,
-                                  const std::vector<std::size_t>& row_starts);
+                                  const std::vector<std::size_t>& row_starts,
+                                  std::vector<std::pair<long, bdd>>& product);
 // True when some row of such a cover over `n` names is off-set (output 0)
 // and another one is not.
 bool blif_cover_mixes_on_and_off_set(std::size_t n, const std::vector<signed char>& values,
