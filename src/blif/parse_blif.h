@@ -44,8 +44,11 @@ struct blif_ident {
 // log (the characters the scanner echoes), at the end of the parse and when
 // the process ends in the middle of one, so the log's bytes and their order
 // are those of line-by-line writes.
+//
+// The buffer is page-aligned: from wherever the heap put it, writing the
+// log to a file took a fifth more time in the reader bench.
 struct blif_trace_buffer {
-  char data[1 << 16];
+  alignas(4096) char data[1 << 16];
   std::size_t used = 0;
   std::ostream* out = nullptr;  // the log of the parse under way
 
