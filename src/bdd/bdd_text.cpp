@@ -16,9 +16,20 @@
 namespace {
 
 // A growing character buffer whose appends are inline: the BLIF printer
-// makes several per diagram node.
+// makes several per diagram node. It works on storage it is lent, and gives
+// it back, grown as it may be, when it goes.
 class text_buffer {
  public:
+  text_buffer(std::unique_ptr<char[]>& storage, std::size_t& capacity)
+      : data_(std::move(storage)), capacity_(capacity), lender_(storage),
+        lender_capacity_(capacity) {}
+  ~text_buffer() {
+    lender_ = std::move(data_);
+    lender_capacity_ = capacity_;
+  }
+  text_buffer(const text_buffer&) = delete;
+  text_buffer& operator=(const text_buffer&) = delete;
+
   void clear() { used_ = 0; }
   std::size_t size() const { return used_; }
   const char* data() const { return data_.get(); }
@@ -41,6 +52,8 @@ class text_buffer {
   std::unique_ptr<char[]> data_;
   std::size_t used_ = 0;
   std::size_t capacity_ = 0;
+  std::unique_ptr<char[]>& lender_;
+  std::size_t& lender_capacity_;
   void grow(std::size_t length) {
     std::size_t capacity = capacity_ ? capacity_ : 4096;
     while (capacity - used_ < length) capacity *= 2;
@@ -136,10 +149,7 @@ void bddpp_manager::Print_node_for_eval_BLIF(const std::string& name_prefix,
   if (n == nullptr || n->mark) return;
 
   constexpr std::size_t chunk = std::size_t(1) << 16;
-  // Kept from call to call (a network calls once per equation), so that a
-  // call allocates nothing once the buffer has its size.
-  thread_local text_buffer out;
-  out.clear();
+  text_buffer out(blif_text_, blif_text_capacity_);
 
   auto append_signal = [&](const bdd_node* node) {
     out.put(node_prefix);
@@ -160,14 +170,18 @@ void bddpp_manager::Print_node_for_eval_BLIF(const std::string& name_prefix,
     }
   };
 
-  // A frame is a node whose children are being written: stage 0 before the
-  // then child, 1 before the else child, 2 when its own block is due.
-  struct frame {
-    bdd_node* node;
-    int stage;
-  };
-  thread_local std::vector<frame> stack;
-  stack.clear();
+  using frame = blif_frame;
+  std::vector<frame> stack;
+  struct lent_stack {
+    std::vector<frame>& stack;
+    std::vector<frame>& lender;
+    lent_stack(std::vector<frame>& borrower, std::vector<frame>& storage)
+        : stack(borrower), lender(storage) {
+      stack.swap(lender);
+      stack.clear();
+    }
+    ~lent_stack() { stack.swap(lender); }
+  } lent(stack, blif_stack_);
 
   // Marks the node and writes it at once when it has no children to visit;
   // an inner node is pushed to be written after its children.

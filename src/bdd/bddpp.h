@@ -503,6 +503,19 @@ class bddpp_manager {
   // Per variable id: the support walk that noted it last (`support_epoch_`).
   std::vector<std::uint32_t> support_var_stamp_;
   std::uint32_t support_epoch_ = 0;
+  // The storage of the BLIF printer's text buffer and stack (bdd_text.cpp),
+  // kept from call to call (a network calls it once per equation), so that
+  // a call allocates nothing once they have their size. A call borrows them
+  // as locals of its own and gives them back when it returns. A frame of the
+  // stack is a node whose children are being written: stage 0 before the
+  // then child, 1 before the else child, 2 when its own block is due.
+  struct blif_frame {
+    bdd_node* node;
+    int stage;
+  };
+  std::unique_ptr<char[]> blif_text_;
+  std::size_t blif_text_capacity_ = 0;
+  std::vector<blif_frame> blif_stack_;
 };
 
 // ---------------------------------------------------------------------------

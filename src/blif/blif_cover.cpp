@@ -89,26 +89,28 @@ Bddexpression* class_equation_blif::bddexpression_convert(Bddexpressionwood* net
   std::vector<signed char> values;
   std::vector<std::size_t> row_starts;
   flatten(rows, values, row_starts);
-  return blif_convert_cover(network, variables.back(), literal, index, values, row_starts);
+  std::vector<std::pair<long, bdd>> product;
+  return blif_convert_cover(network, variables.back(), literal, index, values, row_starts,
+                            product);
 }
 
 Bddexpression* blif_convert_cover(Bddexpressionwood* network, const std::string& output,
                                   const std::vector<bdd>& literal, const std::vector<long>& index,
                                   const std::vector<signed char>& values,
-                                  const std::vector<std::size_t>& row_starts) {
+                                  const std::vector<std::size_t>& row_starts,
+                                  std::vector<std::pair<long, bdd>>& product) {
   bddpp_manager* manager = network->manager;
   const std::size_t n = literal.size();
 
   bdd v = literal[n - 1];
   bdd f = manager->Bdd_zero();
   bool all_off_set = !row_starts.empty();
-  // The row's literals, paired with their variable index; its storage is
-  // kept from cover to cover (one per thread: two files may be read at
-  // once), its handles are released before returning.
-  thread_local std::vector<std::pair<long, bdd>> product;
+  // The row's literals, paired with their variable index; the storage is
+  // the caller's, the handles are released before returning.
   struct release_product {
+    std::vector<std::pair<long, bdd>>& product;
     ~release_product() { product.clear(); }
-  } release;  // also when a fatal error is turned into an exception
+  } release{product};  // also when a fatal error is turned into an exception
   for (std::size_t r = 0; r < row_starts.size(); ++r) {
     const std::size_t begin = row_starts[r];
     const std::size_t end = row_end(r, values, row_starts);

@@ -15,8 +15,8 @@
 
 #include "b_automaton.h"
 
-class class_blif_parser;
-class blifFlexLexer;
+class blif_scanner;
+struct blif_parse_state;
 
 // What one read gave. The machine and its declarations (which own its
 // network and BDD manager) are the caller's from then on: the machine goes
@@ -50,17 +50,16 @@ class blif_reader {
   // The same where the preparser opens the file `name` itself.
   blif_read_result read(std::istream& tokens, const std::string& name, int trace_level = 1);
 
-  // The parser behind the reader, for tests that look at a read's details
-  // (its initial values, the names it kept).
-  class_blif_parser& parser() { return *parser_; }
-
  private:
   blif_read_result finish(std::istream& tokens, int trace_level);
   void release_held();
 
   std::ostream* log_;
-  std::unique_ptr<class_blif_parser> parser_;
-  std::unique_ptr<blifFlexLexer> scanner_;
+  // The reader's scanner and its state for the file it reads (what the
+  // preparse found, the grammar's working state), its own and no one
+  // else's: two readers can read at once, each on a thread of its own.
+  std::unique_ptr<blif_scanner> scanner_;
+  std::unique_ptr<blif_parse_state> state_;
 };
 
 #endif

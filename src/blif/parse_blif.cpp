@@ -1,5 +1,5 @@
-// The reader object, the preparser, the grammar's entry point and the
-// grammar's actions.
+// The preparser, the grammar's entry point and the grammar's actions, on the
+// state of the reader whose file they read.
 #include "parse_blif.h"
 
 #include <algorithm>
@@ -8,6 +8,8 @@
 #include <iterator>
 #include <fstream>
 #include <iostream>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "blif_actions.h"
@@ -16,68 +18,35 @@
 #include "fatal.h"
 #include "parse_blif.tab.hpp"
 
-thread_local class_blif_parser* pblif_parser = nullptr;
-
-class_blif_parser::class_blif_parser()
-    : preparse_ok(0),
-      trace_level(0),
-      trace_stream(nullptr),
-      scanner(nullptr),
-      declarations(nullptr),
-      automaton(nullptr),
-      initial_values(nullptr),
-      names_line(0),
-      latch_line(0),
-      cover_line(0),
-      latch_count(0),
-      names_echo_mark(0),
-      cover_split(false),
-      cover_word_offset(0),
-      cover_word_index(0),
-      token_text(nullptr),
-      token_length(0),
-      preparse_refused(false),
-      header_lines_merged(false),
-      header_given(false),
-      clock_seen(false),
-      clock_line(0) {
-  pblif_parser = this;
-}
-
-// Of what its pointers designate, the reader owns only the initial values.
-class_blif_parser::~class_blif_parser() { delete[] initial_values; }
-
 // ---------------------------------------------------------------------------
 // Preparser (the word scan is in blif_signals.cpp)
 
-int class_blif_parser::preparse(const char* name) {
-  pblif_parser = this;
-  file_name = name;
+void blif_preparse(blif_parse_state& state, const char* name) {
+  state.file_name = name;
   std::ifstream in(name, std::ios::in | std::ios::binary);
   if (!in.is_open()) {
     diagnostics() << "preparsing: cannot open " << name << '\n';
-    preparse_ok = 0;
-    return 1;
+    state.preparse_ok = false;
+    return;
   }
-  return preparse(in, name);
+  blif_preparse(state, in, name);
 }
 
-int class_blif_parser::preparse(std::istream& in, const char* name) {
-  pblif_parser = this;
-  file_name = name;
-  preparse_refused = false;
+void blif_preparse(blif_parse_state& state, std::istream& in, const char* name) {
+  state.file_name = name;
+  state.preparse_refused = false;
   blif_signal_groups groups;
   if (!blif_collect_signals(in, groups, diagnostics())) {
     diagnostics() << "preparsing: cannot read " << name << '\n';
-    preparse_ok = 0;
-    return 1;
+    state.preparse_ok = false;
+    return;
   }
   if (groups.refused_line != 0) {
     diagnostics() << name << ':' << groups.refused_line << ": "
                   << blif_refusal_text(groups.refused_directive) << '\n';
-    preparse_ok = 0;
-    preparse_refused = true;
-    return 1;
+    state.preparse_ok = false;
+    state.preparse_refused = true;
+    return;
   }
   if (groups.skipped_line != 0) {
     diagnostics() << name << ':' << groups.skipped_line << ": "
@@ -98,34 +67,32 @@ int class_blif_parser::preparse(std::istream& in, const char* name) {
       separator = ",";
     }
     diagnostics() << "}" << '\n' << '\n';
-    preparse_ok = 0;
-    return 1;
+    state.preparse_ok = false;
+    return;
   }
 
-  latch_states = groups.states;
-  latch_next_states = groups.next_states;
+  state.latch_states = groups.states;
+  state.latch_next_states = groups.next_states;
   const std::size_t latches = groups.states.size();
-  declarations = new b_autom_dec(b_autom_dec::sorted_names{}, std::move(groups.states),
-                                 std::move(groups.next_states),
-                                 std::move(groups.inputs), std::move(groups.outputs),
-                                 std::move(groups.locals));
-  cover_name_signals.clear();
-  cover_name_signals.reserve(groups.cover_name_offsets.size());
+  state.declarations = new b_autom_dec(b_autom_dec::sorted_names{}, std::move(groups.states),
+                                       std::move(groups.next_states), std::move(groups.inputs),
+                                       std::move(groups.outputs), std::move(groups.locals));
+  state.cover_name_signals.clear();
+  state.cover_name_signals.reserve(groups.cover_name_offsets.size());
   for (std::size_t offset : groups.cover_name_offsets) {
     const std::size_t end = groups.cover_words.find('\n', offset);
-    const auto* signal = declarations->signal_of(
+    const auto* signal = state.declarations->signal_of(
         std::string_view(groups.cover_words).substr(offset, end - offset));
-    cover_name_signals.push_back(signal ? *signal : b_autom_dec::signal_entries{-1, -1});
+    state.cover_name_signals.push_back(signal ? *signal : b_autom_dec::signal_entries{-1, -1});
   }
-  header_lines_merged = groups.header_lines_merged;
-  cover_words = std::move(groups.cover_words);
-  cover_word_numbers = std::move(groups.cover_word_numbers);
+  state.header_lines_merged = groups.header_lines_merged;
+  state.cover_words = std::move(groups.cover_words);
+  state.cover_word_numbers = std::move(groups.cover_word_numbers);
   // One entry per latch line, so that a file naming one latch output twice
   // (rejected by the grammar) can never index past the array.
-  delete[] initial_values;  // the previous file's: its automaton has a copy
-  initial_values = new int[latches + 1]();
-  preparse_ok = 1;
-  return 1;
+  state.initial_values.reset();  // the previous file's: its automaton has a copy
+  state.initial_values.reset(new int[latches + 1]());
+  state.preparse_ok = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -133,103 +100,110 @@ int class_blif_parser::preparse(std::istream& in, const char* name) {
 
 namespace {
 
-// The log of this thread's parse under way. Trace lines are not flushed one
-// by one (a large file gives millions of them); instead the log is flushed
-// when the process ends in the middle of a parse, so that it then holds
-// everything written up to the fatal error, as when each line is flushed.
-thread_local std::ostream* running_log = nullptr;
-
-// Trace lines on their way to the log, gathered so that the log receives
-// them in large writes. They go out before anything else is written to the
-// log (the characters the scanner echoes), at the end of the parse and when
-// the process ends in the middle of one, so the log's bytes and their order
-// are those of line-by-line writes.
-struct trace_lines {
-  char data[1 << 16] = {};
-  std::size_t used = 0;
-  std::ostream* out = nullptr;
-
-  void flush() {
-    if (used && out) out->write(data, static_cast<std::streamsize>(used));
-    used = 0;
+// The parses under way, each with the thread it runs on. Trace lines are not
+// flushed one by one (a large file gives millions of them); instead, when
+// the process ends in the middle of a parse (a fatal error in any of the
+// engines ends it there, on that parse's thread), the trace gathered by the
+// parse of the thread that ends it goes to its log and the log is flushed,
+// so that it then holds everything written up to the fatal error, as when
+// each line is flushed. Another thread's parse is left alone: it may be
+// writing at that very moment.
+class parses_under_way {
+ public:
+  // Never destroyed: the flush at exit may come after static destruction
+  // has begun.
+  static parses_under_way& all() {
+    static parses_under_way* const parses = new parses_under_way;
+    return *parses;
   }
-  void put(const char* text, std::size_t length) {
-    if (length > sizeof data - used) {
-      flush();
-      if (length > sizeof data) {
-        out->write(text, static_cast<std::streamsize>(length));
+  void add(blif_parse_state* state) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    parses_.emplace_back(std::this_thread::get_id(), state);
+  }
+  void remove(blif_parse_state* state) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = parses_.begin(); it != parses_.end(); ++it) {
+      if (it->second == state) {
+        parses_.erase(it);
         return;
       }
     }
-    std::memcpy(data + used, text, length);
-    used += length;
   }
+  void flush_this_thread() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [thread, state] : parses_) {
+      if (thread != std::this_thread::get_id()) continue;
+      state->trace.flush();
+      if (state->trace.out) state->trace.out->flush();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::pair<std::thread::id, blif_parse_state*>> parses_;
 };
-thread_local trace_lines pending_trace;
 
-void flush_pending_trace() { pending_trace.flush(); }
+void flush_running_log() { parses_under_way::all().flush_this_thread(); }
 
-void flush_running_log() {
-  pending_trace.flush();
-  if (running_log) running_log->flush();
-}
+void flush_pending_trace(void* state) { static_cast<blif_parse_state*>(state)->trace.flush(); }
 
 }  // namespace
 
-int class_blif_parser::parse(std::ostream& log, int level) {
+int blif_parse(blif_parse_state& state, std::ostream& log, int level) {
   static const bool flush_at_exit = std::atexit(flush_running_log) == 0;
   (void)flush_at_exit;
 
-  pblif_parser = this;
-  trace_stream = &log;
-  trace_level = level;
-  names_line = latch_line = cover_line = 0;
-  latch_count = 0;
-  cover_split = false;
-  if (declarations) {
-    latch_seen.assign(static_cast<std::size_t>(declarations->nb_state), 0);
-    defined.assign(static_cast<std::size_t>(declarations->manager_associe()->nb_vars), 0);
+  state.trace_level = level;
+  state.names_line = state.latch_line = state.cover_line = 0;
+  state.latch_count = 0;
+  state.cover_split = false;
+  if (state.declarations) {
+    state.latch_seen.assign(static_cast<std::size_t>(state.declarations->nb_state), 0);
+    state.defined.assign(
+        static_cast<std::size_t>(state.declarations->manager_associe()->nb_vars), 0);
   }
-  cover_word_offset = 0;
-  cover_word_index = 0;
-  header_given = false;
-  tokens_ahead.clear();
-  latch_line_fields = latch_fields{};
-  clock = latch_clock{};
-  clock_seen = false;
-  clock_line = 0;
-  clock_latch.clear();
-  ident_text.clear();
-  cover_names.clear();
-  cover_values.clear();
-  cover_row_starts.clear();
-  lex_blif_start_file();
+  state.cover_word_offset = 0;
+  state.cover_word_index = 0;
+  state.header_given = false;
+  state.tokens_ahead.clear();
+  state.latch_line_fields = blif_parse_state::latch_fields{};
+  state.clock = latch_clock{};
+  state.clock_seen = false;
+  state.clock_line = 0;
+  state.clock_latch.clear();
+  state.ident_text.clear();
+  state.cover_names.clear();
+  state.cover_values.clear();
+  state.cover_row_starts.clear();
+  state.scanner->start_file();
 
   // Reset even when a fatal error is turned into an exception.
   struct running_guard {
-    explicit running_guard(std::ostream& log) {
-      running_log = &log;
-      pending_trace.used = 0;
-      pending_trace.out = &log;
-      lex_blif_before_echo = flush_pending_trace;
+    blif_parse_state& state;
+    running_guard(blif_parse_state& running, std::ostream& log) : state(running) {
+      state.trace.used = 0;
+      state.trace.out = &log;
+      state.scanner->set_before_echo(flush_pending_trace, &state);
+      parses_under_way::all().add(&state);
     }
     ~running_guard() {
-      pending_trace.flush();
-      pending_trace.out = nullptr;
-      lex_blif_before_echo = nullptr;
-      running_log->flush();
-      running_log = nullptr;
+      parses_under_way::all().remove(&state);
+      state.trace.flush();
+      std::ostream* log = state.trace.out;
+      state.trace.out = nullptr;
+      state.scanner->set_before_echo(nullptr, nullptr);
+      log->flush();
     }
-  } guard(log);
-  int result = blifparse();
+  } guard(state, log);
+  int result = blifparse(state);
   // The tape serves one parse.
-  std::string().swap(cover_words);
-  std::vector<std::uint32_t>().swap(cover_word_numbers);
-  std::vector<b_autom_dec::signal_entries>().swap(cover_name_signals);
+  std::string().swap(state.cover_words);
+  std::vector<std::uint32_t>().swap(state.cover_word_numbers);
+  std::vector<b_autom_dec::signal_entries>().swap(state.cover_name_signals);
   return result;
 }
 
-const b_autom_dec::signal_entries* class_blif_parser::cover_signal(std::string_view name) {
+const b_autom_dec::signal_entries* blif_parse_state::cover_signal(std::string_view name) {
   // Where the grammar meets the names the preparser met, in the same order,
   // the tape gives their signals without a look-up. The text is compared, so
   // a name the scanner splits or a word it does not read as a name only
@@ -293,7 +267,9 @@ void blif_debuger_law(int number, int variant, const char* text, int level, std:
   out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
-void blif_trace(const std::string& prefix, const char* text, std::size_t length) {
+void blif_trace(blif_parse_state& reader, const std::string& prefix, const char* text,
+                std::size_t length) {
+  blif_trace_buffer& pending_trace = reader.trace;
   const std::size_t total = prefix.size() + length + 1;
   if (total <= sizeof pending_trace.data - pending_trace.used) {
     char* at = pending_trace.data + pending_trace.used;
@@ -308,23 +284,26 @@ void blif_trace(const std::string& prefix, const char* text, std::size_t length)
   pending_trace.put("\n", 1);
 }
 
-void blif_trace_line(const std::string& line) { pending_trace.put(line.data(), line.size()); }
+void blif_trace_line(blif_parse_state& reader, const std::string& line) {
+  reader.trace.put(line.data(), line.size());
+}
 
 namespace {
 
 // A token scanned ahead of the grammar, with what the scanner echoed on the
 // way to it.
-class_blif_parser::token_ahead scan_ahead(class_blif_parser* reader) {
-  class_blif_parser::token_ahead t{0, {}, {}, 0, 0};
+blif_parse_state::token_ahead scan_ahead(blif_parse_state& reader) {
+  blif_parse_state::token_ahead t{0, {}, {}, 0, 0};
   struct hold {
-    explicit hold(std::string& echo) { lex_blif_echo_hold = &echo; }
-    ~hold() { lex_blif_echo_hold = nullptr; }
-  } holding(t.echo);
-  t.token = reader->scanner->yylex();
+    blif_scanner& scanner;
+    hold(blif_scanner& holder, std::string& echo) : scanner(holder) { scanner.hold_echo(&echo); }
+    ~hold() { scanner.hold_echo(nullptr); }
+  } holding(*reader.scanner, t.echo);
+  t.token = reader.scanner->yylex();
   if (t.token == TOKEN_ident)
-    t.text.assign(reader->scanner->YYText(), static_cast<std::size_t>(reader->scanner->YYLeng()));
-  t.line = reader->scanner->lineno();
-  t.echoed = lex_blif_echoed;
+    t.text.assign(reader.scanner->YYText(), static_cast<std::size_t>(reader.scanner->YYLeng()));
+  t.line = reader.scanner->lineno();
+  t.echoed = reader.scanner->echoed();
   return t;
 }
 
@@ -351,22 +330,22 @@ int word_token(const std::string& word) {
 // initial value of 0 or 1, keeping its clock and its true initial value in
 // the reader. A line of no form of a latch is given as it is, for the
 // grammar to report.
-void read_latch_line(class_blif_parser* reader) {
-  const long line_ends = lex_blif_name_lines_ended;
-  std::vector<class_blif_parser::token_ahead> words;
-  class_blif_parser::token_ahead after;
+void read_latch_line(blif_parse_state& reader) {
+  const long line_ends = reader.scanner->name_lines_ended();
+  std::vector<blif_parse_state::token_ahead> words;
+  blif_parse_state::token_ahead after;
   for (;;) {
-    class_blif_parser::token_ahead t = scan_ahead(reader);
-    if (t.token == TOKEN_ident && lex_blif_name_lines_ended == line_ends) {
+    blif_parse_state::token_ahead t = scan_ahead(reader);
+    if (t.token == TOKEN_ident && reader.scanner->name_lines_ended() == line_ends) {
       words.push_back(std::move(t));
     } else {
       after = std::move(t);
       break;
     }
   }
-  const bool whole_line = lex_blif_name_lines_ended != line_ends || after.token == 0;
+  const bool whole_line = reader.scanner->name_lines_ended() != line_ends || after.token == 0;
   const std::size_t n = words.size();
-  class_blif_parser::latch_fields fields;
+  blif_parse_state::latch_fields fields;
   fields.from_grammar = false;
   bool read = whole_line;
   if (!whole_line) {
@@ -386,23 +365,23 @@ void read_latch_line(class_blif_parser* reader) {
     read = false;
   }
 
-  std::deque<class_blif_parser::token_ahead>& ahead = reader->tokens_ahead;
+  std::deque<blif_parse_state::token_ahead>& ahead = reader.tokens_ahead;
   if (read) {
     ahead.push_back(std::move(words[0]));
     ahead.push_back(std::move(words[1]));
-    class_blif_parser::token_ahead value{fields.initial_value == 1 ? TOKEN_ONE : TOKEN_ZERO,
+    blif_parse_state::token_ahead value{fields.initial_value == 1 ? TOKEN_ONE : TOKEN_ZERO,
                                          {}, {}, 0, 0};
     for (std::size_t i = 2; i < n; ++i) value.echo += words[i].echo;
     value.line = n > 2 ? words[n - 1].line : ahead.back().line;
     value.echoed = n > 2 ? words[n - 1].echoed : ahead.back().echoed;
     ahead.push_back(std::move(value));
-    reader->latch_line_fields = std::move(fields);
+    reader.latch_line_fields = std::move(fields);
   } else {
-    for (class_blif_parser::token_ahead& word : words) {
+    for (blif_parse_state::token_ahead& word : words) {
       word.token = word_token(word.text);
       ahead.push_back(std::move(word));
     }
-    reader->latch_line_fields = class_blif_parser::latch_fields{};
+    reader.latch_line_fields = blif_parse_state::latch_fields{};
   }
   ahead.push_back(std::move(after));
 }
@@ -410,15 +389,15 @@ void read_latch_line(class_blif_parser* reader) {
 // The first .inputs or .outputs line of a file that has several: reads all
 // of them and queues one .inputs line with every input and one .outputs
 // line with every output, each in file order.
-void gather_header_lines(class_blif_parser* reader, int first) {
-  std::vector<class_blif_parser::token_ahead> names[2];
+void gather_header_lines(blif_parse_state& reader, int first) {
+  std::vector<blif_parse_state::token_ahead> names[2];
   bool seen[2] = {false, false};
   int list = first == TOKEN_inputs ? 0 : 1;
   seen[list] = true;
   std::string echo;
-  class_blif_parser::token_ahead after;
+  blif_parse_state::token_ahead after;
   for (;;) {
-    class_blif_parser::token_ahead t = scan_ahead(reader);
+    blif_parse_state::token_ahead t = scan_ahead(reader);
     echo += t.echo;
     if (t.token == TOKEN_inputs || t.token == TOKEN_outputs) {
       list = t.token == TOKEN_inputs ? 0 : 1;
@@ -431,11 +410,11 @@ void gather_header_lines(class_blif_parser* reader, int first) {
       break;
     }
   }
-  std::deque<class_blif_parser::token_ahead>& ahead = reader->tokens_ahead;
+  std::deque<blif_parse_state::token_ahead>& ahead = reader.tokens_ahead;
   for (int l = 0; l < 2; ++l) {
     if (!seen[l]) continue;
     ahead.push_back({l == 0 ? TOKEN_inputs : TOKEN_outputs, {}, {}, after.line, after.echoed});
-    for (class_blif_parser::token_ahead& name : names[l]) ahead.push_back(std::move(name));
+    for (blif_parse_state::token_ahead& name : names[l]) ahead.push_back(std::move(name));
   }
   after.echo = std::move(echo);
   ahead.push_back(std::move(after));
@@ -443,57 +422,59 @@ void gather_header_lines(class_blif_parser* reader, int first) {
 
 }  // namespace
 
-int bliflex(BLIFSTYPE* value) {
+int bliflex(BLIFSTYPE* value, blif_parse_state& reader) {
   (void)value;
-  class_blif_parser* reader = pblif_parser;
   int token;
   int line;
   long echoed;
-  if (reader->tokens_ahead.empty()) {
-    token = reader->scanner->yylex();
+  if (reader.tokens_ahead.empty()) {
+    token = reader.scanner->yylex();
     if (token == TOKEN_ident) {
-      reader->token_text = reader->scanner->YYText();
-      reader->token_length = static_cast<std::size_t>(reader->scanner->YYLeng());
+      reader.token_text = reader.scanner->YYText();
+      reader.token_length = static_cast<std::size_t>(reader.scanner->YYLeng());
     }
     if (token != TOKEN_names && token != TOKEN_latch && token != TOKEN_inputs &&
         token != TOKEN_outputs)
       return token;
-    line = reader->scanner->lineno();
-    echoed = lex_blif_echoed;
+    line = reader.scanner->lineno();
+    echoed = reader.scanner->echoed();
   } else {
-    class_blif_parser::token_ahead& t = reader->tokens_ahead.front();
+    blif_parse_state::token_ahead& t = reader.tokens_ahead.front();
     if (!t.echo.empty()) {
       // The log is the scanner's echo stream.
-      if (lex_blif_before_echo) lex_blif_before_echo();
-      if (reader->trace_stream)
-        reader->trace_stream->write(t.echo.data(), static_cast<std::streamsize>(t.echo.size()));
+      reader.trace.flush();
+      if (reader.trace.out)
+        reader.trace.out->write(t.echo.data(), static_cast<std::streamsize>(t.echo.size()));
     }
     token = t.token;
     line = t.line;
     echoed = t.echoed;
     if (token == TOKEN_ident) {
-      reader->ahead_text.swap(t.text);
-      reader->token_text = reader->ahead_text.data();
-      reader->token_length = reader->ahead_text.size();
+      reader.ahead_text.swap(t.text);
+      reader.token_text = reader.ahead_text.data();
+      reader.token_length = reader.ahead_text.size();
     }
-    reader->tokens_ahead.pop_front();
+    reader.tokens_ahead.pop_front();
   }
   if (token == TOKEN_names) {
-    reader->names_line = line;
-    reader->names_echo_mark = echoed;
+    reader.names_line = line;
+    reader.names_echo_mark = echoed;
   } else if (token == TOKEN_latch) {
-    reader->latch_line = line;
+    reader.latch_line = line;
     read_latch_line(reader);
   } else if ((token == TOKEN_inputs || token == TOKEN_outputs) &&
-             reader->header_lines_merged && !reader->header_given) {
-    reader->header_given = true;
+             reader.header_lines_merged && !reader.header_given) {
+    reader.header_given = true;
     gather_header_lines(reader, token);
-    return bliflex(value);
+    return bliflex(value, reader);
   }
   return token;
 }
 
-void bliferror(const char* message) { diagnostics() << message << '\n'; }
+void bliferror(blif_parse_state& reader, const char* message) {
+  (void)reader;
+  diagnostics() << message << '\n';
+}
 
 // ---------------------------------------------------------------------------
 // Grammar actions
@@ -501,8 +482,9 @@ void bliferror(const char* message) { diagnostics() << message << '\n'; }
 namespace {
 
 // One of the reader's own messages, on its line of the file being read.
-void say(int line, blif_message id, std::initializer_list<std::string_view> args) {
-  diagnostics() << pblif_parser->file_name << ':' << line << ": " << blif_message_text(id, args)
+void say(const blif_parse_state& reader, int line, blif_message id,
+         std::initializer_list<std::string_view> args) {
+  diagnostics() << reader.file_name << ':' << line << ": " << blif_message_text(id, args)
                 << '\n';
 }
 
@@ -520,129 +502,126 @@ std::string blif_refusal_text(const std::string& directive) {
                            {directive, refusal.what, refusal.instead});
 }
 
-bool blif_start_action() {
-  if (pblif_parser->preparse_refused) {
-    pblif_parser->preparse_refused = false;
+bool blif_start_action(blif_parse_state& reader) {
+  if (reader.preparse_refused) {
+    reader.preparse_refused = false;
     return false;
   }
-  if (pblif_parser->preparse_ok == 0) {
+  if (!reader.preparse_ok) {
     diagnostics() << "preparsing of blif file failed ! aborting ..." << '\n';
     fatal_exit(1);
   }
   return true;
 }
 
-void blif_final_action() {
-  class_blif_parser* reader = pblif_parser;
-  bddpp_manager* manager = reader->declarations->manager_associe();
-  reader->automaton = new b_automaton(reader->declarations, reader->initial_values,
-                                      manager->Bdd_one(), manager->Bdd_zero());
-  reader->automaton->clock = reader->clock;
+void blif_final_action(blif_parse_state& reader) {
+  bddpp_manager* manager = reader.declarations->manager_associe();
+  reader.automaton = new b_automaton(reader.declarations, reader.initial_values.get(),
+                                     manager->Bdd_one(), manager->Bdd_zero());
+  reader.automaton->clock = reader.clock;
   diagnostics() << "parsing terminated ..." << '\n';
-  reader->preparse_ok = 0;
+  reader.preparse_ok = false;
 }
 
-blif_ident blif_keep_ident(const char* text, std::size_t length) {
-  std::string& kept = pblif_parser->ident_text;
+blif_ident blif_keep_ident(blif_parse_state& reader, const char* text, std::size_t length) {
+  std::string& kept = reader.ident_text;
   blif_ident ident{kept.size(), length};
   kept.append(text, length);
   return ident;
 }
 
-void blif_statement_done() { pblif_parser->ident_text.clear(); }
+void blif_statement_done(blif_parse_state& reader) { reader.ident_text.clear(); }
 
-void blif_names_start(const blif_ident& first) {
-  pblif_parser->cover_names.clear();
-  pblif_parser->cover_names.push_back(first);
+void blif_names_start(blif_parse_state& reader, const blif_ident& first) {
+  reader.cover_names.clear();
+  reader.cover_names.push_back(first);
 }
 
-void blif_names_add(const blif_ident& next) { pblif_parser->cover_names.push_back(next); }
-
-void blif_row_start(int value) {
-  class_blif_parser* reader = pblif_parser;
-  reader->cover_row_starts.push_back(reader->cover_values.size());
-  reader->cover_values.push_back(static_cast<signed char>(value));
+void blif_names_add(blif_parse_state& reader, const blif_ident& next) {
+  reader.cover_names.push_back(next);
 }
 
-void blif_row_add(int value) {
-  pblif_parser->cover_values.push_back(static_cast<signed char>(value));
+void blif_row_start(blif_parse_state& reader, int value) {
+  reader.cover_row_starts.push_back(reader.cover_values.size());
+  reader.cover_values.push_back(static_cast<signed char>(value));
 }
 
-bool blif_latch_action(const blif_ident& next_state_ident, const blif_ident& state_ident,
-                       int initial_value) {
-  class_blif_parser* reader = pblif_parser;
-  const std::string_view next_state = reader->text_of(next_state_ident);
-  const std::string_view state = reader->text_of(state_ident);
+void blif_row_add(blif_parse_state& reader, int value) {
+  reader.cover_values.push_back(static_cast<signed char>(value));
+}
+
+bool blif_latch_action(blif_parse_state& reader, const blif_ident& next_state_ident,
+                       const blif_ident& state_ident, int initial_value) {
+  const std::string_view next_state = reader.text_of(next_state_ident);
+  const std::string_view state = reader.text_of(state_ident);
   // The k-th latch line of the grammar is the k-th of the preparser; if
   // their names differ, the scanner split a word the preparser kept whole.
-  std::size_t k = reader->latch_count++;
-  if (k >= reader->latch_states.size() || reader->latch_states[k] != state ||
-      reader->latch_next_states[k] != next_state) {
-    say(reader->latch_line, blif_message::latch_names_unknown_signals, {state});
+  std::size_t k = reader.latch_count++;
+  if (k >= reader.latch_states.size() || reader.latch_states[k] != state ||
+      reader.latch_next_states[k] != next_state) {
+    say(reader, reader.latch_line, blif_message::latch_names_unknown_signals, {state});
     return false;
   }
   // A latch output of the preparser is a state name of the declarations.
-  const b_autom_dec::signal_entries* signal = reader->declarations->signal_of(state);
+  const b_autom_dec::signal_entries* signal = reader.declarations->signal_of(state);
   const long position = signal ? signal->first : -1;
-  if (position >= 0 && position < static_cast<long>(reader->latch_seen.size())) {
-    if (reader->latch_seen[position]) {
-      say(reader->latch_line, blif_message::latch_output_driven_twice, {state});
+  if (position >= 0 && position < static_cast<long>(reader.latch_seen.size())) {
+    if (reader.latch_seen[position]) {
+      say(reader, reader.latch_line, blif_message::latch_output_driven_twice, {state});
       return false;
     }
-    reader->latch_seen[position] = 1;
+    reader.latch_seen[position] = 1;
   }
-  long index = reader->declarations->ident_associe(reader->latch_states[k]);
-  if (index < 0 || index >= static_cast<long>(reader->latch_states.size())) {
-    say(reader->latch_line, blif_message::latch_output_without_state, {state});
+  long index = reader.declarations->ident_associe(reader.latch_states[k]);
+  if (index < 0 || index >= static_cast<long>(reader.latch_states.size())) {
+    say(reader, reader.latch_line, blif_message::latch_output_without_state, {state});
     return false;
   }
-  const class_blif_parser::latch_fields& fields = reader->latch_line_fields;
+  const blif_parse_state::latch_fields& fields = reader.latch_line_fields;
   latch_clock clock;
   if (fields.from_grammar) {
-    reader->initial_values[index] = initial_value == 0 ? 0 : 1;
+    reader.initial_values[index] = initial_value == 0 ? 0 : 1;
   } else {
-    reader->initial_values[index] = fields.initial_value;
+    reader.initial_values[index] = fields.initial_value;
     clock.type = fields.type;
     clock.control = fields.control;
   }
   if (clock.present() && clock.control != "NIL") {
-    const b_autom_dec::signal_entries* control = reader->declarations->signal_of(clock.control);
-    const long first_input = 2L * reader->declarations->nb_state;
+    const b_autom_dec::signal_entries* control = reader.declarations->signal_of(clock.control);
+    const long first_input = 2L * reader.declarations->nb_state;
     if (!control || control->variable < first_input ||
-        control->variable >= first_input + reader->declarations->nb_input) {
-      say(reader->latch_line, blif_message::clock_not_an_input, {clock.control, state});
+        control->variable >= first_input + reader.declarations->nb_input) {
+      say(reader, reader.latch_line, blif_message::clock_not_an_input, {clock.control, state});
       return false;
     }
   }
-  if (!reader->clock_seen) {
-    reader->clock_seen = true;
-    reader->clock_line = reader->latch_line;
-    reader->clock_latch = std::string(state);
-    reader->clock = clock;
-    reader->clock.origin = reader->file_name + ':' + std::to_string(reader->latch_line);
-  } else if (!reader->clock.same_as(clock)) {
-    say(reader->latch_line, blif_message::latches_clocked_differently,
-        {state, clock_phrase(clock), reader->clock_latch, std::to_string(reader->clock_line),
-         clock_phrase(reader->clock)});
+  if (!reader.clock_seen) {
+    reader.clock_seen = true;
+    reader.clock_line = reader.latch_line;
+    reader.clock_latch = std::string(state);
+    reader.clock = clock;
+    reader.clock.origin = reader.file_name + ':' + std::to_string(reader.latch_line);
+  } else if (!reader.clock.same_as(clock)) {
+    say(reader, reader.latch_line, blif_message::latches_clocked_differently,
+        {state, clock_phrase(clock), reader.clock_latch, std::to_string(reader.clock_line),
+         clock_phrase(reader.clock)});
     return false;
   }
   return true;
 }
 
-void blif_cover_started() {
-  class_blif_parser* reader = pblif_parser;
-  reader->cover_line = reader->names_line;
+void blif_cover_started(blif_parse_state& reader) {
+  reader.cover_line = reader.names_line;
   // Characters echoed since ".names" were part of the line's words.
-  reader->cover_split = lex_blif_echoed != reader->names_echo_mark;
-  reader->cover_values.clear();
-  reader->cover_row_starts.clear();
+  reader.cover_split = reader.scanner->echoed() != reader.names_echo_mark;
+  reader.cover_values.clear();
+  reader.cover_row_starts.clear();
 }
 
-bool blif_cover_action() {
-  class_blif_parser* reader = pblif_parser;
-  const std::vector<blif_ident>& names = reader->cover_names;
-  const std::string_view output = reader->text_of(names.back());
-  b_autom_dec* declarations = reader->declarations;
+bool blif_cover_action(blif_parse_state& reader) {
+  const std::vector<blif_ident>& names = reader.cover_names;
+  const std::string_view output = reader.text_of(names.back());
+  b_autom_dec* declarations = reader.declarations;
   bddpp_manager* manager = declarations->manager_associe();
   const long S = declarations->nb_state;
   const long first_input = 2 * S, end_input = first_input + declarations->nb_input;
@@ -654,11 +633,11 @@ bool blif_cover_action() {
   bool driven_input = false;
   bool driven_latch_output = false;
   for (const blif_ident& ident : names) {
-    const std::string_view name = reader->text_of(ident);
+    const std::string_view name = reader.text_of(ident);
     long index;
     bool input = false;
     bool latch_output = false;
-    if (const b_autom_dec::signal_entries* signal = reader->cover_signal(name)) {
+    if (const b_autom_dec::signal_entries* signal = reader.cover_signal(name)) {
       index = signal->variable;
       input = index >= first_input && index < end_input;
       latch_output = signal->first < S;
@@ -667,7 +646,7 @@ bool blif_cover_action() {
       index = manager->Index_var_by_name(std::string(name));
     }
     if (index < 0) {
-      say(reader->cover_line, blif_message::cover_name_unknown, {output, name});
+      say(reader, reader.cover_line, blif_message::cover_name_unknown, {output, name});
       return false;
     }
     literals.push_back(manager->Bdd_var_by_index(index));
@@ -676,30 +655,30 @@ bool blif_cover_action() {
     driven_input = input;
     driven_latch_output = latch_output;
   }
-  if (reader->cover_split) {
-    say(reader->cover_line, blif_message::cover_names_split, {output});
+  if (reader.cover_split) {
+    say(reader, reader.cover_line, blif_message::cover_names_split, {output});
     return false;
   }
   if (driven_input) {
-    say(reader->cover_line, blif_message::cover_drives_an_input, {output});
+    say(reader, reader.cover_line, blif_message::cover_drives_an_input, {output});
     return false;
   }
   if (driven_latch_output) {
-    say(reader->cover_line, blif_message::cover_drives_a_latch_output, {output});
+    say(reader, reader.cover_line, blif_message::cover_drives_a_latch_output, {output});
     return false;
   }
-  if (reader->defined[driven]) {
-    say(reader->cover_line, blif_message::cover_drives_a_driven_signal, {output});
+  if (reader.defined[driven]) {
+    say(reader, reader.cover_line, blif_message::cover_drives_a_driven_signal, {output});
     return false;
   }
 
-  if (blif_cover_mixes_on_and_off_set(names.size(), reader->cover_values,
-                                      reader->cover_row_starts)) {
-    say(reader->cover_line, blif_message::cover_mixes_on_and_off_set, {output});
+  if (blif_cover_mixes_on_and_off_set(names.size(), reader.cover_values,
+                                      reader.cover_row_starts)) {
+    say(reader, reader.cover_line, blif_message::cover_mixes_on_and_off_set, {output});
     return false;
   }
-  reader->defined[driven] = 1;
+  reader.defined[driven] = 1;
   blif_convert_cover(declarations->wood_associee(), std::string(output), literals, indexes,
-                     reader->cover_values, reader->cover_row_starts);
+                     reader.cover_values, reader.cover_row_starts, reader.cover_product);
   return true;
 }

@@ -1,5 +1,8 @@
-// The BLIF reader: the reader object and its preparser, the grammar's entry
-// point and trace, and the conversion of `.names` covers into equations.
+// The BLIF reader's engine: the state a reader keeps for the file it reads,
+// its preparser, the grammar's entry point and trace, and the conversion of
+// `.names` covers into equations. The reader (blif_reader.h) is the one way
+// in; what is declared here serves it, the grammar and the tests of the
+// parts.
 //
 // A file is read twice. The preparser reads it as plain words, sorts every
 // signal name into inputs, outputs, states, next states and locals, and
@@ -7,75 +10,95 @@
 // reads it through the scanner, checks its structure, turns each cover into
 // an equation and, at ".end", builds the automaton.
 //
-// Calling order for one file: preparse(name), yyrestart() of the scanner on
-// the file's stream, parse(log, level).
+// Calling order for one file: blif_preparse(state, ...), yyrestart() of the
+// scanner on the file's stream, blif_parse(state, log, level).
 #ifndef FSMFUSE_BLIF_PARSE_BLIF_H
 #define FSMFUSE_BLIF_PARSE_BLIF_H
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <istream>
 #include <list>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "b_automaton.h"
 #include "lex_blif.h"
 
 // An identifier of the statement being parsed: where its text lies in the
-// reader's `ident_text`.
+// state's `ident_text`.
 struct blif_ident {
   std::size_t offset;
   std::size_t length;
 };
 
+// Trace lines on their way to the log, gathered so that the log receives
+// them in large writes. They go out before anything else is written to the
+// log (the characters the scanner echoes), at the end of the parse and when
+// the process ends in the middle of one, so the log's bytes and their order
+// are those of line-by-line writes.
+//
+// The buffer is page-aligned: from wherever the heap put it, writing the
+// log to a file took a fifth more time in the reader bench.
+struct blif_trace_buffer {
+  alignas(4096) char data[1 << 16];
+  std::size_t used = 0;
+  std::ostream* out = nullptr;  // the log of the parse under way
+
+  void flush() {
+    if (used && out) out->write(data, static_cast<std::streamsize>(used));
+    used = 0;
+  }
+  void put(const char* text, std::size_t length) {
+    if (length > sizeof data - used) {
+      flush();
+      if (length > sizeof data) {
+        out->write(text, static_cast<std::streamsize>(length));
+        return;
+      }
+    }
+    std::memcpy(data + used, text, length);
+    used += length;
+  }
+};
+
 // ---------------------------------------------------------------------------
-// The reader object. It makes itself the current reader of its thread
-// (`pblif_parser`) when made and when it starts reading a file, and the
-// grammar reaches it through that. Of what its pointers designate it owns
-// only the initial values (each automaton keeps a copy): the caller decides
-// when declarations and automata go.
-class class_blif_parser {
- public:
-  int preparse_ok;              // 1 after a successful preparse, until the parse ends
-  int trace_level;              // 1: one trace line per reduction into trace_stream
-  std::ostream* trace_stream;   // the log given to parse()
-  blifFlexLexer* scanner;       // set by the caller after construction
-  b_autom_dec* declarations;    // created by each successful preparse
-  b_automaton* automaton;       // of the last file parsed without error
-  int* initial_values;          // one per latch, filled by the latch lines
+// What a reader knows of the file it reads: what the preparse made of it,
+// and the grammar's working state for one parse. A reader owns one, out of
+// its callers' reach; the grammar reaches it through the one reference that
+// blifparse() is given. Of what its pointers designate it owns only the
+// initial values (each automaton keeps a copy): the reader decides when
+// declarations and automata go.
+struct blif_parse_state {
+  explicit blif_parse_state(blif_scanner& scanner) : scanner(&scanner) {}
+  blif_parse_state(const blif_parse_state&) = delete;
+  blif_parse_state& operator=(const blif_parse_state&) = delete;
 
-  class_blif_parser();
-  ~class_blif_parser();
-  class_blif_parser(const class_blif_parser&) = delete;
-  class_blif_parser& operator=(const class_blif_parser&) = delete;
-
-  // Reads `file_name` through a stream of its own. Always returns 1; the
-  // outcome is `preparse_ok`.
-  int preparse(const char* file_name);
-  // The same on text already open (read to its end); `file_name` names it
-  // in messages.
-  int preparse(std::istream& in, const char* file_name);
-
-  // Parses the file the scanner is attached to: 0 when the model was read
-  // (`automaton` then holds it), 1 after a syntax error or a rejected
-  // construct, 2 when the parser ran out of memory.
-  int parse(std::ostream& log, int trace_level);
+  blif_scanner* scanner;
+  bool preparse_ok = false;                 // after a successful preparse, until the parse ends
+  int trace_level = 0;                      // 1: one trace line per reduction
+  b_autom_dec* declarations = nullptr;      // created by each successful preparse
+  b_automaton* automaton = nullptr;         // built at ".end"
+  std::unique_ptr<int[]> initial_values;    // one per latch, filled by the latch lines
+  blif_trace_buffer trace;
 
   // What the grammar's checks need to know about the file being read.
-  std::string file_name;                       // as given to preparse()
+  std::string file_name;                       // as given to the preparse
   std::vector<std::string> latch_states;       // latch outputs, one per latch line
   std::vector<std::string> latch_next_states;  // latch inputs, one per latch line
-  int names_line;                              // line of the last ".names" scanned
-  int latch_line;                              // line of the last ".latch" scanned
-  int cover_line;                              // line of the cover being reduced
-  std::size_t latch_count;                     // latch lines reduced so far
-  long names_echo_mark;                        // scanner echoes before that ".names"
-  bool cover_split;                            // its names line echoed characters
+  int names_line = 0;                          // line of the last ".names" scanned
+  int latch_line = 0;                          // line of the last ".latch" scanned
+  int cover_line = 0;                          // line of the cover being reduced
+  std::size_t latch_count = 0;                 // latch lines reduced so far
+  long names_echo_mark = 0;                    // scanner echoes before that ".names"
+  bool cover_split = false;                    // its names line echoed characters
   std::vector<char> latch_seen;                // per state position: its latch was read
   std::vector<char> defined;                   // per variable: a cover defines it
 
@@ -87,29 +110,30 @@ class class_blif_parser {
   std::vector<blif_ident> cover_names;
   std::vector<signed char> cover_values;
   std::vector<std::size_t> cover_row_starts;
+  // The literals of one row of the cover being converted, kept from cover
+  // to cover so that a row costs no allocation (see blif_convert_cover).
+  std::vector<std::pair<long, bdd>> cover_product;
   // The cover names as the preparser met them (see blif_signal_groups), the
   // signal of each numbered name (variable -1 when no entry bears it), and
   // how far the grammar has read along them.
   std::string cover_words;
   std::vector<std::uint32_t> cover_word_numbers;
   std::vector<b_autom_dec::signal_entries> cover_name_signals;
-  std::size_t cover_word_offset;
-  std::size_t cover_word_index;
-  // The signal of `name`, the next name of a cover.
-  const b_autom_dec::signal_entries* cover_signal(std::string_view name);
+  std::size_t cover_word_offset = 0;
+  std::size_t cover_word_index = 0;
 
   // The text of the identifier handed to the grammar last: the scanner's,
   // or that of a token read ahead.
-  const char* token_text;
-  std::size_t token_length;
+  const char* token_text = nullptr;
+  std::size_t token_length = 0;
 
   // The preparse stopped at a directive no merge can take (it said so):
   // the parse then fails at once.
-  bool preparse_refused;
+  bool preparse_refused = false;
   // The file has several .inputs or .outputs lines (see blif_signal_groups),
   // and whether the grammar has been given them yet, as one line each.
-  bool header_lines_merged;
-  bool header_given;
+  bool header_lines_merged = false;
+  bool header_given = false;
 
   // Tokens read ahead of the grammar, in order: a line is read whole before
   // its first token is given when its form depends on its length (a latch
@@ -121,7 +145,7 @@ class class_blif_parser {
     std::string text;  // of an identifier
     std::string echo;
     int line;
-    long echoed;       // lex_blif_echoed after it
+    long echoed;       // the scanner's echoed() after it
   };
   std::deque<token_ahead> tokens_ahead;
   std::string ahead_text;  // the text of the identifier given last from there
@@ -140,17 +164,27 @@ class class_blif_parser {
   latch_fields latch_line_fields;
   // The clock of the first latch line of the file, with its line and latch.
   latch_clock clock;
-  bool clock_seen;
-  int clock_line;
+  bool clock_seen = false;
+  int clock_line = 0;
   std::string clock_latch;
 
   std::string_view text_of(const blif_ident& ident) const {
     return std::string_view(ident_text.data() + ident.offset, ident.length);
   }
+  // The signal of `name`, the next name of a cover.
+  const b_autom_dec::signal_entries* cover_signal(std::string_view name);
 };
 
-// The current reader of the calling thread.
-extern thread_local class_blif_parser* pblif_parser;
+// The preparse of the file `file_name`, read through a stream of its own,
+// or of text already open (read to its end; `file_name` names it in
+// messages). Its outcome is `state.preparse_ok`.
+void blif_preparse(blif_parse_state& state, const char* file_name);
+void blif_preparse(blif_parse_state& state, std::istream& in, const char* file_name);
+
+// Parses the file the scanner is attached to: 0 when the model was read
+// (`state.automaton` then holds it), 1 after a syntax error or a rejected
+// construct, 2 when the parser ran out of memory.
+int blif_parse(blif_parse_state& state, std::ostream& log, int trace_level);
 
 // ---------------------------------------------------------------------------
 // The preparser's word scan, apart from the declarations it leads to.
@@ -225,11 +259,14 @@ class class_equation_blif {
 
 // The conversion itself, on a cover held flat: one literal per name (the
 // output last) with its variable index, and the rows back to back in
-// `values`, row r starting at row_starts[r].
+// `values`, row r starting at row_starts[r]. `product` is room for the
+// literals of one row, its storage kept by the caller from cover to cover;
+// it is left empty.
 Bddexpression* blif_convert_cover(Bddexpressionwood* network, const std::string& output,
                                   const std::vector<bdd>& literal, const std::vector<long>& index,
                                   const std::vector<signed char>& values,
-                                  const std::vector<std::size_t>& row_starts);
+                                  const std::vector<std::size_t>& row_starts,
+                                  std::vector<std::pair<long, bdd>>& product);
 // True when some row of such a cover over `n` names is off-set (output 0)
 // and another one is not.
 bool blif_cover_mixes_on_and_off_set(std::size_t n, const std::vector<signed char>& values,
@@ -240,8 +277,8 @@ bool blif_cover_mixes_on_and_off_set(std::size_t n, const std::vector<signed cha
 void blif_debuger_law(int number, int variant, const char* text, int level, std::ostream& out);
 
 // The parser generated from the grammar, its token function and its error
-// report.
-int blifparse();
-void bliferror(const char* message);
+// report, all on the state of the reader whose file is parsed.
+int blifparse(blif_parse_state& state);
+void bliferror(blif_parse_state& state, const char* message);
 
 #endif

@@ -6,14 +6,18 @@
 %define api.prefix {blif}
 %define api.pure full
 %define parse.error verbose
+/* The reader's state for the file it reads: the grammar, its token function
+   and its error report reach it through this one reference, so that two
+   readers can parse at once, each on a thread of its own. */
+%param {blif_parse_state& state}
 
 %code requires {
 #include "parse_blif.h"
 }
 
 %code provides {
-int bliflex(BLIFSTYPE* value);
-void bliferror(const char* message);
+int bliflex(BLIFSTYPE* value, blif_parse_state& state);
+void bliferror(blif_parse_state& state, const char* message);
 }
 
 %code {
@@ -26,17 +30,17 @@ void bliferror(const char* message);
 // file gives millions of such lines.
 #define BLIF_TRACE(number, variant, text)                                  \
   do {                                                                     \
-    if (pblif_parser->trace_level == 1) {                                  \
+    if (state.trace_level == 1) {                                          \
       static const std::string line =                                      \
           blif_trace_text((number), (variant), (text), sizeof(text) - 1);  \
-      blif_trace_line(line);                                               \
+      blif_trace_line(state, line);                                        \
     }                                                                      \
   } while (0)
 #define BLIF_TRACE_IDENT(text, length)                                     \
   do {                                                                     \
-    if (pblif_parser->trace_level == 1) {                                  \
+    if (state.trace_level == 1) {                                          \
       static const std::string prefix = blif_trace_prefix(6, 1);           \
-      blif_trace(prefix, (text), (length));                                \
+      blif_trace(state, prefix, (text), (length));                         \
     }                                                                      \
   } while (0)
 }
@@ -71,45 +75,45 @@ void bliferror(const char* message);
 %%
 
 boolean_automaton
-  : { if (!blif_start_action()) YYABORT; }
+  : { if (!blif_start_action(state)) YYABORT; }
     nom_declaration input_declarations output_declarations equations_list TOKEN_end
     { BLIF_TRACE(1, 1, "definition finale");
-      blif_final_action(); }
+      blif_final_action(state); }
   ;
 
 nom_declaration
   : TOKEN_model nom_circuit
-    { BLIF_TRACE(2, 1, "definition nom declaration"); blif_statement_done(); }
+    { BLIF_TRACE(2, 1, "definition nom declaration"); blif_statement_done(state); }
   ;
 
 input_declarations
   : %empty
     { BLIF_TRACE(3, 1, "definition liste inputs vide"); }
   | TOKEN_inputs ident_list
-    { BLIF_TRACE(3, 2, "definition liste inputs"); blif_statement_done(); }
+    { BLIF_TRACE(3, 2, "definition liste inputs"); blif_statement_done(state); }
   ;
 
 output_declarations
   : %empty
     { BLIF_TRACE(4, 1, "definition liste output vide"); }
   | TOKEN_outputs ident_list
-    { BLIF_TRACE(4, 2, "definition liste output"); blif_statement_done(); }
+    { BLIF_TRACE(4, 2, "definition liste output"); blif_statement_done(state); }
   ;
 
 ident_list
   : ident
-    { BLIF_TRACE(5, 1, "creation liste ident"); blif_names_start($1); }
+    { BLIF_TRACE(5, 1, "creation liste ident"); blif_names_start(state, $1); }
   | ident_list ident
-    { BLIF_TRACE(5, 2, "ajout ident liste"); blif_names_add($2); }
+    { BLIF_TRACE(5, 2, "ajout ident liste"); blif_names_add(state, $2); }
   ;
 
 ident
   : TOKEN_ident
     { /* reduced without look-ahead, so the reader still holds this token */
-      const char* text = pblif_parser->token_text;
-      const std::size_t length = pblif_parser->token_length;
+      const char* text = state.token_text;
+      const std::size_t length = state.token_length;
       BLIF_TRACE_IDENT(text, length);
-      $$ = blif_keep_ident(text, length); }
+      $$ = blif_keep_ident(state, text, length); }
   ;
 
 equations_list
@@ -121,30 +125,30 @@ equations_list
 
 equation
   : equation_latch
-    { BLIF_TRACE(8, 1, "equation de latch"); blif_statement_done(); }
+    { BLIF_TRACE(8, 1, "equation de latch"); blif_statement_done(state); }
   | equation_bool
-    { BLIF_TRACE(8, 1, "equation boolenne"); blif_statement_done(); }
+    { BLIF_TRACE(8, 1, "equation boolenne"); blif_statement_done(state); }
   ;
 
 equation_latch
   : TOKEN_latch next_var actual_var initial_value
     { BLIF_TRACE(9, 1, "def equation latch");
-      if (!blif_latch_action($2, $3, $4)) YYABORT; }
+      if (!blif_latch_action(state, $2, $3, $4)) YYABORT; }
   ;
 
 equation_bool
   : declaration_bool TOKEN_NL prod_list TOKEN_NL
     { BLIF_TRACE(10, 1, "def equation bool");
-      if (!blif_cover_action()) YYABORT; }
+      if (!blif_cover_action(state)) YYABORT; }
   | declaration_bool TOKEN_NL
     { BLIF_TRACE(10, 2, "def equation bool restreinte");
-      if (!blif_cover_action()) YYABORT; }
+      if (!blif_cover_action(state)) YYABORT; }
   ;
 
 declaration_bool
   : TOKEN_names ident_list
     { BLIF_TRACE(11, 1, "def declaration bool");
-      blif_cover_started(); }
+      blif_cover_started(state); }
   ;
 
 next_var
@@ -160,7 +164,7 @@ actual_var
 initial_value
   : TOKEN_ZERO
     { /* the initial values 2 and 3 are given to the grammar as a 0 */
-      const int given = pblif_parser->latch_line_fields.initial_value;
+      const int given = state.latch_line_fields.initial_value;
       if (given == 2) BLIF_TRACE(14, 1, "valeur initiale 2");
       else if (given == 3) BLIF_TRACE(14, 1, "valeur initiale 3");
       else BLIF_TRACE(14, 1, "valeur initiale 0");
@@ -183,9 +187,9 @@ prod
 
 value_list
   : value
-    { BLIF_TRACE(17, 1, " liste de var a 1 element"); blif_row_start($1); }
+    { BLIF_TRACE(17, 1, " liste de var a 1 element"); blif_row_start(state, $1); }
   | value_list value
-    { BLIF_TRACE(17, 2, " add var liste"); blif_row_add($2); }
+    { BLIF_TRACE(17, 2, " add var liste"); blif_row_add(state, $2); }
   ;
 
 value

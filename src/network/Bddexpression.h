@@ -78,8 +78,11 @@ class Bddexpression {
   // The rest of both constructors: enters `var` = `exp` into the network,
   // then stores the late date.
   void enter(const bdd& var, const bdd& exp, long late_date);
-  // put_blif once the network has settled the stem of the node signals.
-  void write_blif(std::ostream& os, const std::string& node_prefix);
+  // put_blif once the network has settled the stem of the node signals;
+  // `line` is the caller's room for the lines written, kept from equation
+  // to equation so that a line costs no allocation once the longest has
+  // been written.
+  void write_blif(std::ostream& os, const std::string& node_prefix, std::string& line);
   friend class Bddexpressionwood;
 };
 

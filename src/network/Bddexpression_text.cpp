@@ -204,11 +204,13 @@ std::string Bddexpressionwood::blif_node_prefix(const std::string& prefix) const
 
 void Bddexpression::put_blif(std::ostream& os, const std::string& prefix) {
   if (!wood || !wood->manager) return;
-  write_blif(os, wood->blif_node_prefix(prefix));
+  std::string line;
+  write_blif(os, wood->blif_node_prefix(prefix), line);
   os.flush();
 }
 
-void Bddexpression::write_blif(std::ostream& os, const std::string& node_prefix) {
+void Bddexpression::write_blif(std::ostream& os, const std::string& node_prefix,
+                               std::string& line) {
   bddpp_manager* m = wood ? wood->manager : nullptr;
   if (!m || is_null(bdd_var) || is_null(bdd_exp)) return;
   // The names are read in place, and each block goes out in one write.
@@ -216,9 +218,6 @@ void Bddexpression::write_blif(std::ostream& os, const std::string& node_prefix)
   std::string other;  // the name of a left member that is not a variable
   if (var_id < 0 || var_id >= m->nb_vars) other = m->Name_var_by_bdd(bdd_var);
   const std::string& y = other.empty() ? m->names[var_id] : other;
-  // Kept from equation to equation (one per thread), so that a line costs
-  // no allocation once the longest has been written.
-  thread_local std::string line;
   line.clear();
   if (m->Bdd_is_var(bdd_exp)) {
     const std::string input = m->Name_var_by_bdd(bdd_exp);
@@ -241,8 +240,9 @@ void Bddexpressionwood::Put_blif(std::ostream& os, const std::string& prefix) {
   if (!manager) return;
   manager->Bdd_global_clear_marks();
   const std::string node_prefix = blif_node_prefix(prefix);
+  std::string line;
   for (int i : earliest_order()) {
-    if (Bddexpression* e = exp_table[i]) e->write_blif(os, node_prefix);
+    if (Bddexpression* e = exp_table[i]) e->write_blif(os, node_prefix, line);
     os << "\n";
   }
   os.flush();

@@ -3,6 +3,12 @@
 #include <iostream>
 
 namespace {
+// Where this thread's messages go instead of standard error, if anywhere:
+// held (the read-ahead thread holds its messages for the whole of its read)
+// or dropped. Per thread on purpose, as fatal.cpp's flag is: every engine
+// writes its messages through diagnostics() without knowing which reader
+// it works for, and a context carried instead would have to be threaded
+// through every call of every engine.
 thread_local std::ostream* held_stream = nullptr;
 // The stream of the innermost dropped_diagnostics alive on the thread.
 thread_local std::ostream* dropping_stream = nullptr;

@@ -5,6 +5,12 @@
 
 namespace {
 fatal_exit_handler current_handler = nullptr;
+// Whether fatal errors on this thread are thrown. This one flag stays per
+// thread on purpose: fatal_exit is reached from deep inside every engine
+// (the BDD manager, the network, the automaton, the reader), none of which
+// knows which reader it works for; giving each of them a context to carry
+// would thread it through every call of every engine. The read-ahead thread
+// sets it for the whole of its read, and nothing else does.
 thread_local bool throws_here = false;
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "b_automaton.h"
+#include "output_capture.h"
 
 namespace {
 
@@ -137,17 +138,19 @@ TEST(Automaton, BadIndexesGiveNeutralValuesAndAMessage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.good, (a.*c.get)(0));
-    testing::internal::CaptureStderr();
+    stderr_capture err;
     EXPECT_EQ("?", (a.*c.get)(c.bad));
     EXPECT_EQ(std::string("dans b_automaton::") + c.name + "() : indice hors limite !\n",
-              testing::internal::GetCapturedStderr());
+              err.text());
   }
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(2, a.valeur_initiale_state_var(-1));
-  EXPECT_EQ(2, a.valeur_initiale_state_var(1));
-  const std::string warning =
-      "Warning: call of b_automaton::valeur_initiale_state_var() with an id out of range ...\n";
-  EXPECT_EQ(warning + warning, testing::internal::GetCapturedStderr());
+  {
+    stderr_capture err;
+    EXPECT_EQ(2, a.valeur_initiale_state_var(-1));
+    EXPECT_EQ(2, a.valeur_initiale_state_var(1));
+    const std::string warning =
+        "Warning: call of b_automaton::valeur_initiale_state_var() with an id out of range ...\n";
+    EXPECT_EQ(warning + warning, err.text());
+  }
 
   b_autom_dec bare({}, {}, {}, {}, {});
   b_automaton empty(&bare, nullptr, bdd(), bdd());

@@ -14,6 +14,7 @@
 #include "b_automaton.h"
 #include "big_stack.h"
 #include "composition_fixtures.h"
+#include "output_capture.h"
 
 namespace {
 
@@ -120,10 +121,12 @@ TEST(Merge, InitialValuesAndClockAreKept) {
 
 TEST(Merge, NullMachineGivesNoResult) {
   fixture_pair pair = make_feedback_pair();
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(nullptr, merge(nullptr, pair.second));
-  EXPECT_EQ(nullptr, merge(pair.first, nullptr));
-  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  {
+    stderr_capture err;
+    EXPECT_EQ(nullptr, merge(nullptr, pair.second));
+    EXPECT_EQ(nullptr, merge(pair.first, nullptr));
+    EXPECT_EQ("", err.text());
+  }
   pair.release();
 }
 

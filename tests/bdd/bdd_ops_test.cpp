@@ -2,19 +2,13 @@
 // predicates, composition and the fatal diagnostics.
 #include <gtest/gtest.h>
 
+#include "bdd_fixture.h"
 #include "bdd_test_support.h"
+#include "output_capture.h"
 
 namespace {
 
-struct BddOps : testing::Test {
-  bddpp_manager m;
-  bdd a, b, c;
-  void SetUp() override {
-    a = m.New_var_last("a");
-    b = m.New_var_last("b");
-    c = m.New_var_last("c");
-  }
-};
+using BddOps = abc_manager_test;
 
 TEST_F(BddOps, AndThenOrCreateTheDocumentedNodes) {
   bdd ab = m.Bdd_and(a, b);
@@ -90,10 +84,10 @@ TEST_F(BddOps, ComposeReplacesAVariableByAFunction) {
   EXPECT_EQ(m.Bdd_compose(g, a, f), g);
   EXPECT_EQ(m.Bdd_compose_loc(m.Bdd_zero(), a, f), m.Bdd_zero());
 
-  testing::internal::CaptureStderr();
+  stderr_capture err;
   EXPECT_EQ(m.Bdd_compose(f, m.Bdd_not(a), g), m.Bdd_zero());
   EXPECT_EQ(m.Bdd_compose(f, g, g), m.Bdd_zero());
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(err.text(),
             "Warning in bddpp_manager::Bdd_compose(): second parametre is not a variable!\n"
             "Warning in bddpp_manager::Bdd_compose(): second parametre is not a variable!\n");
 }

@@ -2,21 +2,13 @@
 // quantification and their diagnostics.
 #include <gtest/gtest.h>
 
+#include "bdd_fixture.h"
 #include "bdd_test_support.h"
+#include "output_capture.h"
 
 namespace {
 
-struct BddQueries : testing::Test {
-  bddpp_manager m;
-  bdd a, b, c;
-  void SetUp() override {
-    a = m.New_var_last("a");
-    b = m.New_var_last("b");
-    c = m.New_var_last("c");
-  }
-  bdd And(const bdd& f, const bdd& g) { return m.Bdd_and(f, g); }
-  bdd Or(const bdd& f, const bdd& g) { return m.Bdd_or(f, g); }
-  bdd Not(const bdd& f) { return m.Bdd_not(f); }
+struct BddQueries : abc_manager_test {
   std::vector<int> literals(const bdd& f) {
     std::vector<int> l(m.nb_vars, -7);
     m.Bdd_to_literals(f, l.data());
@@ -69,11 +61,11 @@ TEST_F(BddQueries, SupportsAreTheVariablesTested) {
 TEST_F(BddQueries, SupportQueriesRejectForeignHandles) {
   bddpp_manager other;
   bdd z = other.New_var_last("z");
-  testing::internal::CaptureStderr();
+  stderr_capture err;
   EXPECT_EQ(m.set_of_id_depend_on(z), std::set<int>{});
   EXPECT_EQ(m.Bdd_depends_on(z, a), 0);
   EXPECT_EQ(m.Bdd_depends_on(a, bdd()), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(err.text(),
             "Warning: call  bddpp_manager::set_of_index_depend_on() with a bad manager\n"
             "Error in bddpp_manager::Bdd_node_depends_on():  bad Bdd manager or bdd(s) not "
             "initialized!\n"
@@ -105,12 +97,14 @@ TEST_F(BddQueries, CubesAndTheirLiteralArrays) {
   std::vector<int> none{2, 2, 2};
   EXPECT_EQ(m.Literals_to_bdd(none.data()), m.Bdd_one());
 
-  testing::internal::CaptureStderr();
-  std::vector<int> l(3, 5);
-  m.Bdd_node_to_literals(1, nullptr, l.data());
-  EXPECT_EQ(l, (std::vector<int>{2, 2, 2}));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Warning: bddpp_manager::Bdd_node_to_literals() call with a NULL bdd node !\n");
+  {
+    stderr_capture err;
+    std::vector<int> l(3, 5);
+    m.Bdd_node_to_literals(1, nullptr, l.data());
+    EXPECT_EQ(l, (std::vector<int>{2, 2, 2}));
+    EXPECT_EQ(err.text(),
+              "Warning: bddpp_manager::Bdd_node_to_literals() call with a NULL bdd node !\n");
+  }
   EXPECT_EXIT(literals(m.Bdd_one()), testing::ExitedWithCode(1),
               "ERROR in  bddpp_manager::Bdd_node_to_literals\\(\\) :\n"
               "constant 1 is not a literal \\.\\.\\.\n");

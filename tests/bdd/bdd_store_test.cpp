@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "bdd_test_support.h"
+#include "output_capture.h"
 
 namespace {
 
@@ -161,9 +162,9 @@ TEST(BddStore, LookupsOutOfRangeReportAndAnswerNeutralValues) {
   std::vector<bdd> results;
   std::vector<long> numbers;
   for (const row& r : rows) {
-    testing::internal::CaptureStderr();
+    stderr_capture err;
     r.call();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), r.message) << r.what;
+    EXPECT_EQ(err.text(), r.message) << r.what;
     results.push_back(result);
     numbers.push_back(number);
   }
@@ -273,18 +274,22 @@ TEST(BddStore, FindOrCreateAppliesTheReductionRulesAndTheOrderCheck) {
   EXPECT_EQ(m.Find_or_create_bdd_node(0, 1, -1, x[1].node(), x[2].node(), link), n);
   EXPECT_EQ(m.next_node_id, 6);
 
-  testing::internal::CaptureStderr();
-  link = 1;
-  EXPECT_EQ(m.Find_or_create_bdd_node(1, 1, 1, x[1].node(), x[2].node(), link), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "FATAL ERROR: Bad call of bddpp_manager::Find_or_create_bdd_node():\n"
-            "  index 1 is not less than  its then node index (1)\n");
-  testing::internal::CaptureStderr();
-  link = 1;
-  EXPECT_EQ(m.Find_or_create_bdd_node(2, 1, 1, one, x[1].node(), link), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "FATAL ERROR: Bad call of bddpp_manager::Find_or_create_bdd_node():\n"
-            "  index 2 is not less than  its else node index (1)\n");
+  {
+    stderr_capture err;
+    link = 1;
+    EXPECT_EQ(m.Find_or_create_bdd_node(1, 1, 1, x[1].node(), x[2].node(), link), nullptr);
+    EXPECT_EQ(err.text(),
+              "FATAL ERROR: Bad call of bddpp_manager::Find_or_create_bdd_node():\n"
+              "  index 1 is not less than  its then node index (1)\n");
+  }
+  {
+    stderr_capture err;
+    link = 1;
+    EXPECT_EQ(m.Find_or_create_bdd_node(2, 1, 1, one, x[1].node(), link), nullptr);
+    EXPECT_EQ(err.text(),
+              "FATAL ERROR: Bad call of bddpp_manager::Find_or_create_bdd_node():\n"
+              "  index 2 is not less than  its else node index (1)\n");
+  }
 }
 
 TEST(BddStore, StreamOperatorWritesManagerLinkNodeAndSignature) {
@@ -315,10 +320,9 @@ TEST(BddStore, NumberingGivesDistinctNodesPreorderNumbers) {
   m.Bdd_global_clear_marks();
   EXPECT_EQ(f.node()->mark + x[1].node()->mark + m.one_node->mark, 0);
 
-  testing::internal::CaptureStderr();
+  stderr_capture err;
   EXPECT_EQ(m.Bdd_incremental_id(nullptr, 4), 4);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Warning: call bddpp_manager::Bdd_incremental_id() with null reference!\n");
+  EXPECT_EQ(err.text(), "Warning: call bddpp_manager::Bdd_incremental_id() with null reference!\n");
 }
 
 std::string listing(bddpp_manager& m, const bdd& f) {

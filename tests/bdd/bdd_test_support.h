@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bdd_fixture.h"
 #include "bddpp.h"
 
 // Value of f under an assignment given as one bit per variable index.
@@ -29,13 +30,6 @@ inline std::vector<bool> truth_table(const bdd& f, int vars) {
   std::vector<bool> table(std::size_t(1) << vars);
   for (std::uint64_t m = 0; m < table.size(); ++m) table[m] = eval_bdd(f, m);
   return table;
-}
-
-// A manager with variables named x0, x1, ... at indexes 0, 1, ...
-inline std::vector<bdd> make_vars(bddpp_manager& m, int count, const std::string& prefix = "x") {
-  std::vector<bdd> vars;
-  for (int i = 0; i < count; ++i) vars.push_back(m.New_var_last(prefix + std::to_string(i)));
-  return vars;
 }
 
 #endif

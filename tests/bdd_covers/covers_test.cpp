@@ -7,8 +7,9 @@
 #include <random>
 #include <set>
 
+#include "bdd_fixture.h"
 #include "big_stack.h"
-#include "covers_support.h"
+#include "output_capture.h"
 
 namespace {
 
@@ -130,9 +131,11 @@ TEST(Covers, LevelThreeWithFewerThanFourVariablesIsLevelTwo) {
                            t.m.Bdd_zero(), t.v[1]};
   for (const bdd& f : functions) {
     std::list<bdd> level2, level3;
-    testing::internal::CaptureStderr();
-    t.m.Bdd_sop(f, level3, 3);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    {
+      stderr_capture err;
+      t.m.Bdd_sop(f, level3, 3);
+      EXPECT_EQ(err.text(), "");
+    }
     t.m.Bdd_sop(f, level2, 2);
     EXPECT_EQ(level3, level2) << t.text(level2);
   }
@@ -192,14 +195,13 @@ TEST(Covers, LevelTwoFinishesWithOverlappingPrimes) {
 
 TEST(Covers, TreeWithoutManagerReportsAndStaysEmpty) {
   small_manager t({"a"});
-  testing::internal::CaptureStderr();
+  stderr_capture err;
   {
     Tdd tree(nullptr, t.v[0]);
     EXPECT_EQ(tree.then_tdd, nullptr);
     EXPECT_EQ(tree.label.node(), nullptr);
   }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "in Tdd::Tdd() : error: bdd manager not yet created !\n");
+  EXPECT_EQ(err.text(), "in Tdd::Tdd() : error: bdd manager not yet created !\n");
 }
 
 TEST(CoversDeathTest, HandleOfAnotherManagerEndsTheRun) {

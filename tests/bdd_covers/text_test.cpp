@@ -2,14 +2,14 @@
 // caller's operators, and the BLIF multiplexer blocks named after nodes.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "bdd_fixture.h"
 #include "big_stack.h"
-#include "covers_support.h"
 #include "run_process.h"
+#include "scoped_temp_dir.h"
 
 namespace {
 
@@ -140,13 +140,12 @@ TEST(BlifNodes, SameBytesThroughFileAndOtherStreams) {
   EXPECT_GE(console.syncs, 1);
 
   m.Bdd_global_clear_marks();
-  const std::string dir = make_temp_dir();
+  const scoped_temp_dir dir;
   {
-    std::ofstream file(dir + "/nodes.blif");
+    std::ofstream file(dir.file("nodes.blif"));
     m.Print_node_for_eval_BLIF("", "", "node", file, f.node());
   }
-  EXPECT_EQ(read_file(dir + "/nodes.blif"), expected);
-  std::filesystem::remove_all(dir);
+  EXPECT_EQ(read_file(dir.file("nodes.blif")), expected);
 }
 
 // A parity chain of 200,000 variables is one node per level, each node's two

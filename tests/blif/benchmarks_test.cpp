@@ -15,6 +15,7 @@
 
 #include "big_stack.h"
 #include "blif_reader.h"
+#include "output_capture.h"
 
 namespace fs = std::filesystem;
 
@@ -72,7 +73,7 @@ std::vector<std::string> circuit_files(const std::string& root) {
 const std::string test_data = FSMFUSE_TEST_DATA_DIR;
 const std::string collection = FSMFUSE_BENCHMARKS_DIR;
 
-TEST(blif_benchmarks, index_lists_every_circuit) {
+TEST(BlifBenchmarks, IndexListsEveryCircuit) {
   for (const std::string& root : {test_data, collection}) {
     SCOPED_TRACE(root);
     if (!have_circuits(root)) continue;
@@ -94,11 +95,11 @@ std::vector<circuit_case> circuit_cases(const std::string& root) {
   return cases;
 }
 
-class circuit : public ::testing::TestWithParam<circuit_case> {};
+class Circuit : public ::testing::TestWithParam<circuit_case> {};
 // Without the collection there is no case to run from it.
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(circuit);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Circuit);
 
-TEST_P(circuit, reads_with_its_interface) {
+TEST_P(Circuit, ReadsWithItsInterface) {
   const std::string& root = GetParam().root;
   const std::string& name = GetParam().name;
   const std::map<std::string, index_entry> index = read_index(root);
@@ -111,9 +112,9 @@ TEST_P(circuit, reads_with_its_interface) {
   std::string err;
   int result = run_on_big_stack([&] {
     std::ifstream in(file, std::ios::binary);
-    testing::internal::CaptureStderr();
+    stderr_capture captured;
     read = reader.read(in, file);
-    err = testing::internal::GetCapturedStderr();
+    err = captured.text();
     return read.status;
   });
   ASSERT_EQ(result, 0) << err;
@@ -136,10 +137,10 @@ std::string case_name(const ::testing::TestParamInfo<circuit_case>& info) {
 }
 
 // The circuits kept with the tests, always there.
-INSTANTIATE_TEST_SUITE_P(blif_test_data, circuit, ::testing::ValuesIn(circuit_cases(test_data)),
+INSTANTIATE_TEST_SUITE_P(BlifTestData, Circuit, ::testing::ValuesIn(circuit_cases(test_data)),
                          case_name);
 // The whole collection, when a checkout has it beside it.
-INSTANTIATE_TEST_SUITE_P(blif_benchmarks, circuit, ::testing::ValuesIn(circuit_cases(collection)),
+INSTANTIATE_TEST_SUITE_P(BlifBenchmarks, Circuit, ::testing::ValuesIn(circuit_cases(collection)),
                          case_name);
 
 }  // namespace

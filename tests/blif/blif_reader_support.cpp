@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
+#include "output_capture.h"
 #include "run_process.h"
 
 namespace {
@@ -17,32 +19,32 @@ std::vector<const void*>& kept_alive() {
 }
 }  // namespace
 
-blif_reader_session::blif_reader_session()
-    : reader_(new blif_reader(&log_)), dir_(make_temp_dir()) {}
+blif_reader_session::blif_reader_session() : reader_(new blif_reader(&log_)) {}
 
 blif_reader_session::~blif_reader_session() = default;
 
 blif_read blif_reader_session::read(const std::string& text, int trace_level,
                                     const std::string& name, bool capture_stderr) {
-  std::string path = dir_ + "/" + std::to_string(++files_) + "_" + name;
+  std::string path = dir_.file(std::to_string(++files_) + "_" + name);
   write_file(path, text);
   std::ifstream in(path, std::ios::binary);
   log_.str("");
-  pblif_parser = &reader_->parser();
 
   blif_read r;
-  if (capture_stderr) testing::internal::CaptureStderr();
+  std::optional<stderr_capture> err;
+  if (capture_stderr) err.emplace();
   const blif_read_result read = reader_->read(in, path, trace_level);
-  if (capture_stderr) r.err = testing::internal::GetCapturedStderr();
+  if (err) {
+    r.err = err->text();
+    err.reset();
+  }
   r.preparse_ok = read.preparsed ? 1 : 0;
   r.result = read.status;
   r.log = log_.str();
   r.automaton = read.automaton;
   r.declarations = read.declarations;
-  r.initial_values = reader_->parser().initial_values;
   kept_alive().push_back(r.automaton);
   kept_alive().push_back(r.declarations);
-  kept_alive().push_back(r.initial_values);
   return r;
 }
 

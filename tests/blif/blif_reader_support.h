@@ -8,7 +8,7 @@
 #include <string>
 
 #include "blif_reader.h"
-#include "parse_blif.h"
+#include "scoped_temp_dir.h"
 
 struct blif_read {
   int preparse_ok = 0;
@@ -17,7 +17,6 @@ struct blif_read {
   std::string err;
   b_automaton* automaton = nullptr;
   b_autom_dec* declarations = nullptr;
-  int* initial_values = nullptr;
 };
 
 // One reader and one scanner, reused file after file as in a run.
@@ -29,12 +28,13 @@ class blif_reader_session {
   // reads it. Death tests leave standard error to the test framework.
   blif_read read(const std::string& text, int trace_level = 1,
                  const std::string& name = "f.blif", bool capture_stderr = true);
-  class_blif_parser& reader() { return reader_->parser(); }
+  // The reader itself, for reads the session does not make.
+  blif_reader& reader() { return *reader_; }
 
  private:
   std::ostringstream log_;
   std::unique_ptr<blif_reader> reader_;
-  std::string dir_;
+  scoped_temp_dir dir_;
   int files_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "blif_reader_support.h"
+#include "parse_blif.h"
 
 namespace {
 
@@ -63,9 +64,9 @@ const cover_case cover_cases[] = {
      [](bddpp_manager& m, const bdd& a, const bdd& b) { return m.Bdd_and(a, m.Bdd_not(b)); }},
 };
 
-class cover_table : public ::testing::TestWithParam<cover_case> {};
+class CoverTable : public ::testing::TestWithParam<cover_case> {};
 
-TEST_P(cover_table, function) {
+TEST_P(CoverTable, Function) {
   const cover_case& c = GetParam();
   bddpp_manager* manager = nullptr;
   bdd f = cover_function(c.names, c.rows, &manager);
@@ -74,12 +75,12 @@ TEST_P(cover_table, function) {
   EXPECT_TRUE(f == expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(blif_cover, cover_table, ::testing::ValuesIn(cover_cases),
+INSTANTIATE_TEST_SUITE_P(BlifCover, CoverTable, ::testing::ValuesIn(cover_cases),
                          [](const ::testing::TestParamInfo<cover_case>& info) {
                            return std::string(info.param.name);
                          });
 
-TEST(blif_cover, equation_depends_on_its_inputs) {
+TEST(BlifCover, EquationDependsOnItsInputs) {
   blif_read r = read_blif_text(
       ".model m\n.inputs a b\n.outputs y\n.names a t\n0 1\n.names t b y\n11 1\n.end\n");
   ASSERT_EQ(r.result, 0) << r.err;
@@ -93,7 +94,7 @@ TEST(blif_cover, equation_depends_on_its_inputs) {
 
 // The preparser keeps "b\\" whole where the scanner reads the name b and a
 // continuation; the covers after it must still find their own signals.
-TEST(blif_cover, covers_after_a_name_the_two_passes_read_differently) {
+TEST(BlifCover, CoversAfterANameTheTwoPassesReadDifferently) {
   blif_read r = read_blif_text(
       ".model m\n.inputs a b c\n.outputs y z\n.names a b\\\n c t\n111 1\n"
       ".names t a u\n10 1\n.names u c y\n11 1\n.names a z\n0 1\n.end\n");
@@ -112,16 +113,20 @@ TEST(blif_cover, covers_after_a_name_the_two_passes_read_differently) {
   EXPECT_EQ(function_of("z"), m->Bdd_not(var("a")));
 }
 
-TEST(blif_cover_death, row_longer_than_its_names_ends_the_process) {
-  EXPECT_EXIT(read_blif_text(".model m\n.inputs a b\n.outputs y\n.names a b y\n1011\n.end\n", 1, false),
+TEST(BlifCoverDeathTest, RowLongerThanItsNamesEndsTheProcess) {
+  // The session, and so its directory, belongs to the test, not to the
+  // process that dies.
+  blif_reader_session session;
+  EXPECT_EXIT(session.read(".model m\n.inputs a b\n.outputs y\n.names a b y\n1011\n.end\n", 1,
+                           "f.blif", false),
               ::testing::ExitedWithCode(1), "error in blif definition about y variable\n");
   // Whatever the other rows say.
-  EXPECT_EXIT(read_blif_text(".model m\n.inputs a b\n.outputs y\n.names a b y\n11 0\n10 1 1\n.end\n",
-                             1, false),
+  EXPECT_EXIT(session.read(".model m\n.inputs a b\n.outputs y\n.names a b y\n11 0\n10 1 1\n.end\n",
+                           1, "f.blif", false),
               ::testing::ExitedWithCode(1), "error in blif definition about y variable\n");
 }
 
-TEST(blif_cover, class_equation_blif_lists) {
+TEST(BlifCover, ClassEquationBlifLists) {
   class_equation_blif e;
   std::list<std::string> names = {"a", "y"};
   std::list<std::list<int>> rows = {{0, 1}, {1, 2}};

@@ -9,6 +9,7 @@
 
 #include "blif_reader_support.h"
 #include "run_process.h"
+#include "scoped_temp_dir.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -24,7 +25,7 @@ std::string written(const b_automaton& machine) {
 // Each name used as the model name, an input, part of a latch output, in a
 // cover continued on a second line; then read back from what the writer
 // makes of the machine.
-TEST(blif_forms, names_of_any_characters) {
+TEST(BlifForms, NamesOfAnyCharacters) {
   const char* const names[] = {"q[0]", "a.b",  "x-1",   "$abc$12$n5", "3",          "data<2>",
                                "u/v:w", "$true", "-",   "0",          "a\\b", "\xc3\xa9t\xc3\xa9"};
   for (const std::string n : names) {
@@ -76,9 +77,9 @@ const latch_case latch_cases[] = {
     {"comment_after", ".latch d q re clk 1 # reset 1", 1, "re", "clk", ".latch d q re clk 1"},
 };
 
-class latch_table : public ::testing::TestWithParam<latch_case> {};
+class LatchTable : public ::testing::TestWithParam<latch_case> {};
 
-TEST_P(latch_table, read_and_written) {
+TEST_P(LatchTable, ReadAndWritten) {
   const latch_case& c = GetParam();
   blif_read r = read_blif_text(std::string(".model m\n.inputs a clk\n.outputs y\n") + c.line +
                                "\n.names a q d\n11 1\n.names q y\n1 1\n.end\n");
@@ -92,21 +93,21 @@ TEST_P(latch_table, read_and_written) {
   EXPECT_THAT(written(*r.automaton), HasSubstr(std::string("\n") + c.written + "\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(blif_forms, latch_table, ::testing::ValuesIn(latch_cases),
+INSTANTIATE_TEST_SUITE_P(BlifForms, LatchTable, ::testing::ValuesIn(latch_cases),
                          [](const ::testing::TestParamInfo<latch_case>& info) {
                            return std::string(info.param.name);
                          });
 
 // As read before: an initial value that starts the next line, a
 // directive after it.
-TEST(blif_forms, latch_value_on_the_next_line) {
+TEST(BlifForms, LatchValueOnTheNextLine) {
   blif_read r = read_blif_text(".model m\n.inputs a\n.latch d q\n1 .names a q d\n11 1\n.end\n");
   ASSERT_EQ(r.result, 0) << r.err;
   EXPECT_EQ(r.automaton->valeur_initiale_state_var(0), 1);
   EXPECT_FALSE(r.automaton->clock.present());
 }
 
-TEST(blif_forms, several_header_lines_read_as_one_each) {
+TEST(BlifForms, SeveralHeaderLinesReadAsOneEach) {
   const std::string body = ".names a b y\n11 1\n.names c z\n1 1\n.end\n";
   blif_read tidy = read_blif_text(".model m\n.inputs a b c\n.outputs y z\n" + body);
   ASSERT_EQ(tidy.result, 0) << tidy.err;
@@ -121,7 +122,7 @@ TEST(blif_forms, several_header_lines_read_as_one_each) {
   }
 }
 
-TEST(blif_forms, timing_and_attribute_lines_are_skipped_with_one_warning) {
+TEST(BlifForms, TimingAndAttributeLinesAreSkippedWithOneWarning) {
   blif_read r = read_blif_text(
       ".model m\n.inputs a\n.outputs y\n.area 12\n.names a y\n1 1\n"
       ".attr src \"top.v:3\" \\\n  more words\n  .delay a NONINV 1 1 1 1 1 1\n.end\n");
@@ -162,9 +163,9 @@ const refusal_case refusal_cases[] = {
     {"after_a_continued_line", ".names a \\\nt\n1 1\n.subckt x\n", 9, ".subckt instantiates"},
 };
 
-class refusal_table : public ::testing::TestWithParam<refusal_case> {};
+class RefusalTable : public ::testing::TestWithParam<refusal_case> {};
 
-TEST_P(refusal_table, message_and_status) {
+TEST_P(RefusalTable, MessageAndStatus) {
   const refusal_case& c = GetParam();
   const std::string machine = ".model m\n.inputs a clk\n.outputs y\n.names a y\n1 1\n";
   const std::string text = machine + c.lines + ".end\n";
@@ -177,30 +178,30 @@ TEST_P(refusal_table, message_and_status) {
   EXPECT_THAT(r.err, Not(HasSubstr("syntax error")));
   EXPECT_THAT(r.err, Not(HasSubstr("preparsing of blif file failed")));
 
-  const std::string dir = make_temp_dir();
-  write_file(dir + "/A.blif", machine + ".end\n");
-  write_file(dir + "/B.blif", text);
+  const scoped_temp_dir dir;
+  write_file(dir.file("A.blif"), machine + ".end\n");
+  write_file(dir.file("B.blif"), text);
   process_options options;
-  options.cwd = dir;
+  options.cwd = dir.path();
   process_result run = run_process(FSMFUSE_BINARY, {"A", "B"}, options);
   EXPECT_EQ(run.status, 1);
   EXPECT_THAT(run.err, HasSubstr("B.blif" + where + c.message));
   EXPECT_THAT(run.err, HasSubstr("parsing error in file B.blif\n"));
-  EXPECT_FALSE(file_exists(dir + "/A_B.blif"));
+  EXPECT_FALSE(file_exists(dir.file("A_B.blif")));
 }
 
-INSTANTIATE_TEST_SUITE_P(blif_forms, refusal_table, ::testing::ValuesIn(refusal_cases),
+INSTANTIATE_TEST_SUITE_P(BlifForms, RefusalTable, ::testing::ValuesIn(refusal_cases),
                          [](const ::testing::TestParamInfo<refusal_case>& info) {
                            return std::string(info.param.name);
                          });
 
-TEST(blif_forms, refusal_of_hierarchy_says_how_to_flatten) {
+TEST(BlifForms, RefusalOfHierarchySaysHowToFlatten) {
   blif_read r = read_blif_text(".model m\n.subckt x\n.end\n");
   EXPECT_THAT(r.err, HasSubstr(flatten_advice));
 }
 
 // Two machines: on one clock they merge, the clock kept; on two they do not.
-TEST(blif_forms, machines_merge_on_one_clock) {
+TEST(BlifForms, MachinesMergeOnOneClock) {
   const std::string clocked =
       ".model m\n.inputs clk a\n.outputs x\n.latch d q re clk 2\n.names a q d\n11 1\n"
       ".names q x\n1 1\n.end\n";
@@ -228,15 +229,15 @@ TEST(blif_forms, machines_merge_on_one_clock) {
   };
   for (const pair_case& c : cases) {
     SCOPED_TRACE(c.expected);
-    const std::string dir = make_temp_dir();
-    write_file(dir + "/A.blif", c.first);
-    write_file(dir + "/B.blif", c.second);
+    const scoped_temp_dir dir;
+    write_file(dir.file("A.blif"), c.first);
+    write_file(dir.file("B.blif"), c.second);
     process_options options;
-    options.cwd = dir;
+    options.cwd = dir.path();
     process_result run = run_process(FSMFUSE_BINARY, {"A", "B"}, options);
     EXPECT_EQ(run.status, c.status) << run.err;
     if (c.status == 0) {
-      const std::string output = read_file(dir + "/A_B.blif");
+      const std::string output = read_file(dir.file("A_B.blif"));
       EXPECT_THAT(output, HasSubstr(c.expected));
       // fsmfuse reads back what it wrote, clock and initial values kept.
       blif_read back = read_blif_text(output);
@@ -245,7 +246,7 @@ TEST(blif_forms, machines_merge_on_one_clock) {
       EXPECT_EQ(back.automaton->clock.control, "clk");
     } else {
       EXPECT_THAT(run.err, HasSubstr(c.expected));
-      EXPECT_FALSE(file_exists(dir + "/A_B.blif"));
+      EXPECT_FALSE(file_exists(dir.file("A_B.blif")));
     }
   }
 }

@@ -15,7 +15,9 @@
 
 #include "blif_reader_support.h"
 #include "fatal.h"
+#include "output_capture.h"
 #include "run_process.h"
+#include "scoped_temp_dir.h"
 
 using ::testing::HasSubstr;
 
@@ -63,7 +65,7 @@ const std::string small_model_tail =
     "7,2 --> ajout equation gen liste\n"
     "1 --> definition finale\n";
 
-TEST(blif_grammar, trace_of_a_small_model) {
+TEST(BlifGrammar, TraceOfASmallModel) {
   blif_read r = read_blif_text(
       ".model m\n.inputs a\n.outputs y\n.latch y s 0\n.names a s y\n11 1\n.end\n");
   EXPECT_EQ(r.result, 0);
@@ -78,7 +80,7 @@ TEST(blif_grammar, trace_of_a_small_model) {
 // Trace lines are gathered before they reach the log; a trace of several
 // times the gathering buffer (64 KB), with lines of many lengths, comes out
 // whole and in order.
-TEST(blif_grammar, long_trace_comes_out_whole) {
+TEST(BlifGrammar, LongTraceComesOutWhole) {
   std::string inputs, traced;
   for (int i = 0; i < 3000; ++i) {
     const std::string name = "x" + std::string(static_cast<std::size_t>(i % 97), 'k') +
@@ -93,7 +95,7 @@ TEST(blif_grammar, long_trace_comes_out_whole) {
   EXPECT_EQ(r.log, small_model_head + traced + small_model_tail);
 }
 
-TEST(blif_grammar, trace_of_other_rules_and_level_0) {
+TEST(BlifGrammar, TraceOfOtherRulesAndLevel0) {
   const std::string text =
       ".model m\n.latch n s 1\n.names t\n.names s t n\n0 1\n1- 1\n.end\n";
   blif_read r = read_blif_text(text);
@@ -152,9 +154,9 @@ const message_case syntax_cases[] = {
      "unexpected TOKEN_ident, expecting TOKEN_latch or TOKEN_names or TOKEN_end"},
 };
 
-class syntax_table : public ::testing::TestWithParam<message_case> {};
+class SyntaxTable : public ::testing::TestWithParam<message_case> {};
 
-TEST_P(syntax_table, message) {
+TEST_P(SyntaxTable, Message) {
   const message_case& c = GetParam();
   blif_read r = read_blif_text(c.text);
   EXPECT_EQ(r.preparse_ok, 1);
@@ -167,12 +169,12 @@ TEST_P(syntax_table, message) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(blif_grammar, syntax_table, ::testing::ValuesIn(syntax_cases),
+INSTANTIATE_TEST_SUITE_P(BlifGrammar, SyntaxTable, ::testing::ValuesIn(syntax_cases),
                          [](const ::testing::TestParamInfo<message_case>& info) {
                            return std::string(info.param.name);
                          });
 
-TEST(blif_grammar, echoed_characters_interleave_with_trace_lines) {
+TEST(BlifGrammar, EchoedCharactersInterleaveWithTraceLines) {
   blif_read r = read_blif_text(".model m\n.latch a b 0\n.names b a\n2 1\n.end\n");
   EXPECT_EQ(r.result, 0);
   EXPECT_THAT(r.log, HasSubstr("11 --> def declaration bool\n2"));
@@ -217,27 +219,26 @@ struct untracked_allocations {
   }
 };
 
-TEST(blif_grammar_death, log_is_complete_when_a_parse_ends_the_process) {
-  const std::string dir = make_temp_dir();
-  const std::string path = dir + "/f.blif";
+TEST(BlifGrammarDeathTest, LogIsCompleteWhenAParseEndsTheProcess) {
+  const scoped_temp_dir dir;
+  const std::string path = dir.file("f.blif");
   write_file(path, fatal_in_cover);
 
   std::ostringstream expected;
   fatal_exit_handler previous =
       set_fatal_exit_handler([](int status) { throw fatal_exit_exception{status}; });
-  testing::internal::CaptureStderr();
   {
+    stderr_capture quiet;
     untracked_allocations partial_model;
     EXPECT_THROW(read_with_log(path, expected), fatal_exit_exception);
   }
-  testing::internal::GetCapturedStderr();
   set_fatal_exit_handler(previous);
   const std::string before_the_error = expected.str();
   EXPECT_THAT(before_the_error, ::testing::EndsWith("\r16 --> produit\n15 --> premier produit\n"
                                                     "10 --> def equation bool\n"));
   EXPECT_EQ(std::count(before_the_error.begin(), before_the_error.end(), '\r'), 7);
 
-  const std::string log_path = dir + "/f.log";
+  const std::string log_path = dir.file("f.log");
   EXPECT_EXIT(
       {
         untracked_allocations partial_model;
@@ -250,7 +251,7 @@ TEST(blif_grammar_death, log_is_complete_when_a_parse_ends_the_process) {
 
 // A read that fails hands over no machine, and the machine of the read
 // before it stays as it was.
-TEST(blif_grammar, failed_parse_gives_no_automaton_and_keeps_the_previous_one) {
+TEST(BlifGrammar, FailedParseGivesNoAutomatonAndKeepsThePreviousOne) {
   blif_reader_session session;
   blif_read first = session.read(".model m\n.inputs a\n.outputs y\n.names a y\n1 1\n.end\n");
   ASSERT_EQ(first.result, 0);
@@ -262,7 +263,7 @@ TEST(blif_grammar, failed_parse_gives_no_automaton_and_keeps_the_previous_one) {
   EXPECT_EQ(first.automaton->nb_output, 1);
 }
 
-TEST(blif_grammar, two_files_on_one_reader) {
+TEST(BlifGrammar, TwoFilesOnOneReader) {
   blif_reader_session session;
   // The first file ends inside a comment; the second starts with an empty
   // line. Each reads as it would alone.
@@ -278,7 +279,7 @@ TEST(blif_grammar, two_files_on_one_reader) {
   EXPECT_NE(first.automaton->manager_associe(), second.automaton->manager_associe());
 }
 
-TEST(blif_grammar, initial_values_follow_state_order) {
+TEST(BlifGrammar, InitialValuesFollowStateOrder) {
   blif_read r = read_blif_text(
       ".model m\n.latch a z 1\n.latch b y 0\n.latch c x 1\n"
       ".names z a\n1 1\n.names y b\n1 1\n.names x c\n1 1\n.end\n");
@@ -290,27 +291,37 @@ TEST(blif_grammar, initial_values_follow_state_order) {
   EXPECT_EQ(r.automaton->valeur_initiale_state_var(2), 1);
 }
 
-TEST(blif_grammar, failed_preparse_keeps_the_previous_declarations) {
+// A read whose preparse fails, here on a file that cannot be opened, ends
+// as a fatal error (thrown, as on the thread that reads ahead): the machine
+// and the declarations of the read before it stay as they were, and the
+// reader reads on.
+TEST(BlifGrammar, FailedPreparseKeepsThePreviousDeclarations) {
   blif_reader_session session;
-  const std::string path = make_temp_dir() + "/f.blif";
-  write_file(path, ".model m\n.inputs a\n.outputs y\n.names a y\n1 1\n.end\n");
-  class_blif_parser& reader = session.reader();
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(reader.preparse(path.c_str()), 1);
-  ASSERT_EQ(reader.preparse_ok, 1);
-  b_autom_dec* declarations = reader.declarations;
-  int* initial_values = reader.initial_values;
-  EXPECT_EQ(reader.preparse("/nonexistent/f.blif"), 1);
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(reader.preparse_ok, 0);
-  EXPECT_THAT(err, HasSubstr("/nonexistent/f.blif"));
-  EXPECT_EQ(reader.declarations, declarations);
-  EXPECT_EQ(reader.initial_values, initial_values);
+  blif_read first =
+      session.read(".model m\n.inputs a\n.outputs y\n.latch a q 1\n.names q y\n1 1\n.end\n");
+  ASSERT_EQ(first.result, 0) << first.err;
+  std::string err;
+  {
+    stderr_capture captured;
+    fatal_exit_throws throws;
+    std::istringstream tokens(".model n\n.end\n");
+    EXPECT_THROW(session.reader().read(tokens, "/nonexistent/f.blif"), fatal_exit_exception);
+    err = captured.text();
+  }
+  EXPECT_THAT(err, HasSubstr("preparsing: cannot open /nonexistent/f.blif\n"));
+  EXPECT_EQ(first.declarations->nb_input, 1);
+  EXPECT_EQ(first.declarations->nb_state, 1);
+  EXPECT_EQ(first.automaton->manager_associe(), first.declarations->manager_associe());
+  EXPECT_EQ(first.automaton->nom_state_var(0), "q");
+  EXPECT_EQ(first.automaton->valeur_initiale_state_var(0), 1);
+  blif_read next = session.read(".model n\n.latch e r 0\n.names r e\n1 1\n.end\n");
+  ASSERT_EQ(next.result, 0) << next.err;
+  EXPECT_EQ(next.automaton->valeur_initiale_state_var(0), 0);
 }
 
-using blif_grammar_death = ::testing::Test;
+using BlifGrammarDeathTest = ::testing::Test;
 
-TEST(blif_grammar_death, failed_preparse_stops_the_parse) {
+TEST(BlifGrammarDeathTest, FailedPreparseStopsTheParse) {
   // Inputs and outputs overlap: the preparse reports them and the parse
   // ends the process before reading a token.
   blif_reader_session session;
@@ -321,12 +332,14 @@ TEST(blif_grammar_death, failed_preparse_stops_the_parse) {
               "preparsing of blif file failed ! aborting ...\n");
 }
 
-TEST(blif_grammar_death, parse_without_new_preparse_stops) {
+// After a read, the grammar never runs again on what that read's preparse
+// found: when the next preparse fails, the parse stops.
+TEST(BlifGrammarDeathTest, ParseWithoutNewPreparseStops) {
   blif_reader_session session;
   blif_read r = session.read(".model m\n.end\n");
   ASSERT_EQ(r.result, 0);
-  std::ostringstream log;
-  EXPECT_EXIT(session.reader().parse(log, 1), ::testing::ExitedWithCode(1),
+  std::istringstream tokens(".model m\n.end\n");
+  EXPECT_EXIT(session.reader().read(tokens, "/nonexistent/f.blif"), ::testing::ExitedWithCode(1),
               "preparsing of blif file failed ! aborting ...");
 }
 
@@ -360,9 +373,9 @@ const message_case rejected_cases[] = {
      ":7: a second cover defines \"y\""},
 };
 
-class rejected_table : public ::testing::TestWithParam<message_case> {};
+class RejectedTable : public ::testing::TestWithParam<message_case> {};
 
-TEST_P(rejected_table, parse_fails_with_message) {
+TEST_P(RejectedTable, ParseFailsWithMessage) {
   const message_case& c = GetParam();
   blif_read r = read_blif_text(c.text);
   EXPECT_EQ(r.preparse_ok, 1) << r.err;
@@ -372,7 +385,7 @@ TEST_P(rejected_table, parse_fails_with_message) {
   EXPECT_THAT(r.err, HasSubstr("f.blif" + std::string(c.message).substr(0, 3)));
 }
 
-INSTANTIATE_TEST_SUITE_P(blif_grammar, rejected_table, ::testing::ValuesIn(rejected_cases),
+INSTANTIATE_TEST_SUITE_P(BlifGrammar, RejectedTable, ::testing::ValuesIn(rejected_cases),
                          [](const ::testing::TestParamInfo<message_case>& info) {
                            return std::string(info.param.name);
                          });
@@ -408,9 +421,9 @@ std::string without_carriage_returns(std::string text) {
   return text;
 }
 
-class layout_table : public ::testing::TestWithParam<layout_case> {};
+class LayoutTable : public ::testing::TestWithParam<layout_case> {};
 
-TEST_P(layout_table, reads_like_the_tidy_file) {
+TEST_P(LayoutTable, ReadsLikeTheTidyFile) {
   blif_read expected = read_blif_text(tidy);
   ASSERT_EQ(expected.result, 0) << expected.err;
   blif_read r = read_blif_text(GetParam().text);
@@ -422,12 +435,12 @@ TEST_P(layout_table, reads_like_the_tidy_file) {
   EXPECT_EQ(r.automaton->nb_local, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(blif_grammar, layout_table, ::testing::ValuesIn(layout_cases),
+INSTANTIATE_TEST_SUITE_P(BlifGrammar, LayoutTable, ::testing::ValuesIn(layout_cases),
                          [](const ::testing::TestParamInfo<layout_case>& info) {
                            return std::string(info.param.name);
                          });
 
-TEST(blif_grammar, crlf_carriage_returns_reach_the_log) {
+TEST(BlifGrammar, CrlfCarriageReturnsReachTheLog) {
   blif_read r = read_blif_text(layout_cases[0].text);
   EXPECT_EQ(std::count(r.log.begin(), r.log.end(), '\r'), 12);
 }

@@ -33,7 +33,7 @@ std::string join(const std::vector<std::string>& names) {
   return text;
 }
 
-TEST(blif_preparser, sorts_signals_into_groups) {
+TEST(BlifPreparser, SortsSignalsIntoGroups) {
   collected c = collect(
       ".model m\n.inputs b a\n.outputs y\n.latch n s 1\n"
       ".names a s n\n1- 1\n-1 1\n.names s y\n1 1\n.end\n");
@@ -46,7 +46,7 @@ TEST(blif_preparser, sorts_signals_into_groups) {
   EXPECT_EQ(c.diagnostics, "preparsing file ...\n");
 }
 
-TEST(blif_preparser, locals_and_latch_names) {
+TEST(BlifPreparser, LocalsAndLatchNames) {
   // t is an intermediate signal; n became a local candidate before its latch
   // line was seen; latches keep file order and repeats.
   collected c = collect(
@@ -62,7 +62,7 @@ TEST(blif_preparser, locals_and_latch_names) {
 // Names that share 8 or 16 bytes, end there, differ only in length or in a
 // byte above 127, or hold a zero byte: the groups come out in the order of
 // std::string comparison all the same.
-TEST(blif_preparser, groups_are_in_byte_order) {
+TEST(BlifPreparser, GroupsAreInByteOrder) {
   std::vector<std::string> names = {
       "new_n214000_", "new_n21400_", "new_n214", "new_n2140", "new_n21",
       "new_n214000_a", "new_n214000_\xe9", "new_n214000_z", "sixteen_bytes_ab",
@@ -83,7 +83,7 @@ TEST(blif_preparser, groups_are_in_byte_order) {
 // names here share their first bytes or not, end before, at or after the
 // eighth and sixteenth, and hold bytes above 127 and zero bytes; each
 // group must still come out in std::string order.
-TEST(blif_preparser, large_groups_are_in_byte_order) {
+TEST(BlifPreparser, LargeGroupsAreInByteOrder) {
   std::mt19937 random(7);
   const std::vector<std::string> stems = {"new_n", "new_U", "n", "P1_P1_BYTE", "Z",
                                           std::string("x\0", 2), "\xe9t\xe9_", "sixteen_bytes_ab"};
@@ -155,7 +155,7 @@ const word_case word_cases[] = {
      ".model m\n.inputs a\n.attr b \\\n c\n.outputs y\n.names a y\n1 1\n.end\n", "a", "y", "", 1},
 };
 
-TEST(blif_preparser, refused_and_skipped_lines_where_they_start_a_line) {
+TEST(BlifPreparser, RefusedAndSkippedLinesWhereTheyStartALine) {
   collected c = collect(".model m\n.inputs a\n.area 3\n.delay a\n.subckt x a=a\n.end\n");
   EXPECT_EQ(c.groups.skipped_line, 3);
   EXPECT_EQ(c.groups.skipped_directive, ".area");
@@ -169,9 +169,9 @@ TEST(blif_preparser, refused_and_skipped_lines_where_they_start_a_line) {
   EXPECT_EQ(d.groups.refused_directive, ".model");
 }
 
-class word_table : public ::testing::TestWithParam<word_case> {};
+class WordTable : public ::testing::TestWithParam<word_case> {};
 
-TEST_P(word_table, groups) {
+TEST_P(WordTable, Groups) {
   const word_case& w = GetParam();
   collected c = collect(w.text);
   ASSERT_TRUE(c.ok);
@@ -183,7 +183,7 @@ TEST_P(word_table, groups) {
   EXPECT_EQ(c.diagnostics, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(blif_preparser, word_table, ::testing::ValuesIn(word_cases),
+INSTANTIATE_TEST_SUITE_P(BlifPreparser, WordTable, ::testing::ValuesIn(word_cases),
                          [](const ::testing::TestParamInfo<word_case>& info) {
                            return std::string(info.param.name);
                          });
@@ -194,7 +194,7 @@ class failing_buffer : public std::streambuf {
   int_type underflow() override { throw std::runtime_error("device error"); }
 };
 
-TEST(blif_preparser, read_failure_is_reported) {
+TEST(BlifPreparser, ReadFailureIsReported) {
   failing_buffer buffer;
   std::istream in(&buffer);
   blif_signal_groups groups;

@@ -33,7 +33,7 @@ struct scan_result {
   std::string echo;
 };
 
-std::string scan_tokens(blifFlexLexer& lexer) {
+std::string scan_tokens(blif_scanner& lexer) {
   std::string tokens;
   for (int token; (token = lexer.yylex()) != 0;) {
     if (!tokens.empty()) tokens += ' ';
@@ -45,8 +45,8 @@ std::string scan_tokens(blifFlexLexer& lexer) {
 scan_result scan(const std::string& text) {
   std::istringstream in(text);
   std::ostringstream echo;
-  blifFlexLexer lexer(&in, &echo);
-  lex_blif_start_file();
+  blif_scanner lexer(&in, &echo);
+  lexer.start_file();
   scan_result result;
   result.tokens = scan_tokens(lexer);
   result.echo = echo.str();
@@ -126,53 +126,53 @@ const scanner_case scanner_cases[] = {
     {"comment_text_is_not_echoed", "a # $. \r\n", "id:a", ""},
 };
 
-class scanner_table : public ::testing::TestWithParam<scanner_case> {};
+class ScannerTable : public ::testing::TestWithParam<scanner_case> {};
 
-TEST_P(scanner_table, tokens_and_echo) {
+TEST_P(ScannerTable, TokensAndEcho) {
   const scanner_case& c = GetParam();
   scan_result result = scan(c.text);
   EXPECT_EQ(result.tokens, c.tokens);
   EXPECT_EQ(result.echo, c.echo);
 }
 
-TEST(blif_scanner, nul_is_echoed) {
+TEST(BlifScanner, NulIsEchoed) {
   scan_result result = scan(std::string("a\0b", 3));
   EXPECT_EQ(result.tokens, "id:a id:b");
   EXPECT_EQ(result.echo, std::string(1, '\0'));
 }
 
-INSTANTIATE_TEST_SUITE_P(blif_scanner, scanner_table, ::testing::ValuesIn(scanner_cases),
+INSTANTIATE_TEST_SUITE_P(BlifScanner, ScannerTable, ::testing::ValuesIn(scanner_cases),
                          [](const ::testing::TestParamInfo<scanner_case>& info) {
                            return std::string(info.param.name);
                          });
 
-TEST(blif_scanner, newline_mode_follows_directives_and_continuations) {
+TEST(BlifScanner, NewlineModeFollowsDirectivesAndContinuations) {
   std::istringstream in(".names a y\n.model m\n.inputs a \\\n");
   std::ostringstream echo;
-  blifFlexLexer lexer(&in, &echo);
-  lex_blif_start_file();
+  blif_scanner lexer(&in, &echo);
+  lexer.start_file();
   EXPECT_EQ(lexer.yylex(), TOKEN_names);
-  EXPECT_EQ(lex_blif_newline_mode, 1);
+  EXPECT_EQ(lexer.newline_mode(), 1);
   lexer.yylex();  // a
   lexer.yylex();  // y
   EXPECT_EQ(lexer.yylex(), TOKEN_NL);
   EXPECT_EQ(lexer.yylex(), TOKEN_model);
-  EXPECT_EQ(lex_blif_newline_mode, 0);
+  EXPECT_EQ(lexer.newline_mode(), 0);
   lexer.yylex();  // m; the line end after it is skipped
   EXPECT_EQ(lexer.yylex(), TOKEN_inputs);
-  EXPECT_EQ(lex_blif_newline_mode, 0);
+  EXPECT_EQ(lexer.newline_mode(), 0);
   lexer.yylex();  // a
   EXPECT_EQ(lexer.yylex(), 0);
   // A well-formed end leaves the mode at 1; the skipped continued line end
   // went back to the header's mode.
-  EXPECT_EQ(lex_blif_newline_mode, 0);
+  EXPECT_EQ(lexer.newline_mode(), 0);
 }
 
-TEST(blif_scanner, line_numbers_count_every_line_end) {
+TEST(BlifScanner, LineNumbersCountEveryLineEnd) {
   std::istringstream in(".model m\n\n# c\n.inputs a \\\n  b\n.names a y\r\n1 1\n");
   std::ostringstream echo;
-  blifFlexLexer lexer(&in, &echo);
-  lex_blif_start_file();
+  blif_scanner lexer(&in, &echo);
+  lexer.start_file();
   std::vector<std::pair<int, int>> seen;
   for (int token; (token = lexer.yylex()) != 0;) seen.push_back({token, lexer.lineno()});
   ASSERT_GE(seen.size(), 6u);
@@ -183,25 +183,25 @@ TEST(blif_scanner, line_numbers_count_every_line_end) {
 }
 
 // One scanner serves both files of a run.
-TEST(blif_scanner, second_file_starts_fresh) {
+TEST(BlifScanner, SecondFileStartsFresh) {
   std::ostringstream echo;
   // The first file ends inside a comment and leaves the mode at 1.
   std::istringstream first(".names a y\n1 1\n.end\n# last words");
-  blifFlexLexer lexer(&first, &echo);
-  lex_blif_start_file();
+  blif_scanner lexer(&first, &echo);
+  lexer.start_file();
   EXPECT_EQ(scan_tokens(lexer), "names id:a id:y NL 1 1 NL end");
-  EXPECT_EQ(lex_blif_newline_mode, 1);
+  EXPECT_EQ(lexer.newline_mode(), 1);
 
   // The second starts with an empty line, on line 1.
   std::istringstream second("\n.model n\n.end\n");
   lexer.yyrestart(&second);
-  lex_blif_start_file();
+  lexer.start_file();
   EXPECT_EQ(lexer.yylex(), TOKEN_model);
   EXPECT_EQ(lexer.lineno(), 2);
   EXPECT_EQ(scan_tokens(lexer), "id:n end");
 }
 
-TEST(blif_scanner, long_identifier_outgrows_the_buffer) {
+TEST(BlifScanner, LongIdentifierOutgrowsTheBuffer) {
   std::string name(100000, 'x');
   scan_result result = scan(".names " + name + "\n1\n");
   EXPECT_EQ(result.tokens, "names id:" + name + " NL 1 NL");

@@ -11,6 +11,7 @@
 #include "fsmfuse.h"
 #include "run_sequence.h"
 #include "run_process.h"
+#include "scoped_temp_dir.h"
 
 namespace {
 
@@ -29,9 +30,9 @@ const std::string kHelp =
 const char* kMachine =
     ".model m\n.inputs a\n.outputs b\n.names a b\n1 1\n.end\n";
 
-process_result run_in(const std::string& dir, const std::vector<std::string>& args) {
+process_result run_in(const scoped_temp_dir& dir, const std::vector<std::string>& args) {
   process_options options;
-  options.cwd = dir;
+  options.cwd = dir.path();
   return run_process(FSMFUSE_BINARY, args, options);
 }
 
@@ -69,12 +70,12 @@ TEST(CommandLine, BoxesWithoutDisplay) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string dir = make_temp_dir();
+    const scoped_temp_dir dir;
     process_result r = run_in(dir, c.args);
     EXPECT_EQ(c.status, r.status);
     EXPECT_EQ(c.out, r.out);
     EXPECT_EQ(c.err, r.err);
-    EXPECT_EQ("", run_process("/bin/ls", {"-A", dir}).out);
+    EXPECT_EQ("", run_process("/bin/ls", {"-A", dir.path()}).out);
   }
 }
 
@@ -117,9 +118,9 @@ TEST(CommandLine, LevelAndWarnings) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.size() > 2 ? c.args[2] : "two arguments");
-    std::string dir = make_temp_dir();
-    write_file(dir + "/a.blif", kMachine);
-    write_file(dir + "/b.blif", kMachine);
+    const scoped_temp_dir dir;
+    write_file(dir.file("a.blif"), kMachine);
+    write_file(dir.file("b.blif"), kMachine);
     process_result r = run_in(dir, c.args);
     EXPECT_EQ(c.warning + progress("a.blif", "b.blif", c.level), r.out);
   }
@@ -142,13 +143,13 @@ TEST(CommandLine, DerivedFileNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in1);
-    std::string dir = make_temp_dir();
-    write_file(dir + "/" + c.in1, kMachine);
-    write_file(dir + "/" + c.in2, kMachine);
+    const scoped_temp_dir dir;
+    write_file(dir.file(c.in1), kMachine);
+    write_file(dir.file(c.in2), kMachine);
     process_result r = run_in(dir, c.args);
     EXPECT_EQ(progress(c.in1, c.in2, 0), r.out);
-    EXPECT_TRUE(file_exists(dir + "/" + c.output));
-    EXPECT_TRUE(file_exists(dir + "/" + c.log));
+    EXPECT_TRUE(file_exists(dir.file(c.output)));
+    EXPECT_TRUE(file_exists(dir.file(c.log)));
   }
 }
 
@@ -169,16 +170,16 @@ TEST(CommandLine, MissingInputLeavesEarlierFilesAlone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.missing);
-    std::string dir = make_temp_dir();
-    for (const auto& name : c.present) write_file(dir + "/" + name, kMachine);
-    write_file(dir + "/" + c.output, "earlier output");
-    write_file(dir + "/" + c.log, "earlier log");
+    const scoped_temp_dir dir;
+    for (const auto& name : c.present) write_file(dir.file(name), kMachine);
+    write_file(dir.file(c.output), "earlier output");
+    write_file(dir.file(c.log), "earlier log");
     process_result r = run_in(dir, c.args);
     EXPECT_EQ(1, r.status);
     EXPECT_EQ(progress(c.args[0] + ".blif", c.args[1] + ".blif", 0), r.out);
     EXPECT_EQ("cannot open input file " + c.missing + "\n", r.err);
-    EXPECT_EQ("earlier output", read_file(dir + "/" + c.output));
-    EXPECT_EQ("earlier log", read_file(dir + "/" + c.log));
+    EXPECT_EQ("earlier output", read_file(dir.file(c.output)));
+    EXPECT_EQ("earlier log", read_file(dir.file(c.log)));
   }
 }
 
@@ -204,8 +205,8 @@ TEST(CommandLine, TypedExtensionIsPointedOut) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
-    std::string dir = make_temp_dir();
-    for (const auto& name : c.present) write_file(dir + "/" + name, kMachine);
+    const scoped_temp_dir dir;
+    for (const auto& name : c.present) write_file(dir.file(name), kMachine);
     process_result r = run_in(dir, c.args);
     EXPECT_EQ(1, r.status);
     EXPECT_EQ(c.err, r.err);
@@ -213,14 +214,14 @@ TEST(CommandLine, TypedExtensionIsPointedOut) {
 }
 
 TEST(CommandLine, DirectoryAsInputIsReported) {
-  std::string dir = make_temp_dir();
-  write_file(dir + "/a.blif", kMachine);
-  run_process("/bin/mkdir", {dir + "/b.blif"});
+  const scoped_temp_dir dir;
+  write_file(dir.file("a.blif"), kMachine);
+  run_process("/bin/mkdir", {dir.file("b.blif")});
   process_result r = run_in(dir, {"a", "b"});
   EXPECT_EQ(1, r.status);
   EXPECT_EQ("cannot open input file b.blif\n", r.err);
-  EXPECT_FALSE(file_exists(dir + "/a_b.blif"));
-  EXPECT_FALSE(file_exists(dir + "/a_b.log"));
+  EXPECT_FALSE(file_exists(dir.file("a_b.blif")));
+  EXPECT_FALSE(file_exists(dir.file("a_b.log")));
 }
 
 // The run hands freed memory back once after each machine read is released
@@ -230,16 +231,16 @@ TEST(RunSequence, FreedMemoryIsHandedBackAfterEachMachineRead) {
   calls = 0;
   set_free_memory_release([] { ++calls; });
   const std::string data = std::string(FSMFUSE_SOURCE_DIR) + "/tests/automaton/data/";
-  const std::string dir = make_temp_dir();
+  const scoped_temp_dir dir;
   std::ifstream input1(data + "f1.blif"), input2(data + "f2.blif");
-  atomic_output_file output(dir + "/f1_f2.blif");
+  atomic_output_file output(dir.file("f1_f2.blif"));
   output_file log;
-  ASSERT_TRUE(log.open(dir + "/f1_f2.log"));
+  ASSERT_TRUE(log.open(dir.file("f1_f2.log")));
   run_request request{input1, input2, output, log, data + "f1.blif", data + "f2.blif", 0, "f1_f2"};
   EXPECT_EQ(0, run_sequence(request));
   set_free_memory_release(nullptr);
   EXPECT_EQ(2, calls);
-  EXPECT_EQ(read_file(data + "f1_f2.blif"), read_file(dir + "/f1_f2.blif"));
+  EXPECT_EQ(read_file(data + "f1_f2.blif"), read_file(dir.file("f1_f2.blif")));
 }
 
 namespace {
@@ -267,9 +268,9 @@ struct merge_outcome {
 // processors `only` when given, and to `all` again afterwards.
 merge_outcome merge_texts(const std::string& a, const std::string& b, const cpu_set_t* only,
                           const cpu_set_t& all) {
-  const std::string dir = make_temp_dir();
-  write_file(dir + "/a.blif", a);
-  write_file(dir + "/b.blif", b);
+  const scoped_temp_dir dir;
+  write_file(dir.file("a.blif"), a);
+  write_file(dir.file("b.blif"), b);
   merge_outcome m;
   if (only) {
     EXPECT_EQ(0, sched_setaffinity(0, sizeof *only, only));
@@ -278,8 +279,8 @@ merge_outcome merge_texts(const std::string& a, const std::string& b, const cpu_
   if (only) {
     EXPECT_EQ(0, sched_setaffinity(0, sizeof all, &all));
   }
-  m.log = read_file(dir + "/a_b.log");
-  if (file_exists(dir + "/a_b.blif")) m.output = read_file(dir + "/a_b.blif");
+  m.log = read_file(dir.file("a_b.log"));
+  if (file_exists(dir.file("a_b.blif"))) m.output = read_file(dir.file("a_b.blif"));
   return m;
 }
 

@@ -16,7 +16,8 @@ done
 # below) is refused, so the run would fall back to the terminal.
 Xvfb "$display" -screen 0 800x600x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $fsm $xvfb 2>/dev/null; wait 2>/dev/null' EXIT
+out=""
+trap 'kill $fsm $xvfb 2>/dev/null; wait 2>/dev/null; [ -z "$out" ] || rm -f "$out"' EXIT
 fsm=""
 for _ in $(seq 200); do
   DISPLAY=$display xdotool getmouselocation >/dev/null 2>&1 && break

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "run_process.h"
+#include "scoped_temp_dir.h"
 
 namespace {
 
@@ -47,11 +48,11 @@ std::string listing(const std::string& dir) {
 }
 
 // A directory holding a.blif, b.blif and the output of an earlier run.
-std::string prepared(const std::string& a, const std::string& b) {
-  const std::string dir = make_temp_dir();
-  write_file(dir + "/a.blif", a);
-  write_file(dir + "/b.blif", b);
-  write_file(dir + "/a_b.blif", "earlier output");
+scoped_temp_dir prepared(const std::string& a, const std::string& b) {
+  scoped_temp_dir dir;
+  write_file(dir.file("a.blif"), a);
+  write_file(dir.file("b.blif"), b);
+  write_file(dir.file("a_b.blif"), "earlier output");
   return dir;
 }
 
@@ -81,12 +82,12 @@ TEST(RunFailures, WriteErrorsFailTheRun) {
   for (const auto& c : cases) {
     for (bool pinned : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (pinned ? ", one processor" : ""));
-      const std::string dir = prepared(c.a, c.b);
+      const scoped_temp_dir dir = prepared(c.a, c.b);
       if (c.log_on_full_disk) {
-        ASSERT_EQ(0, symlink("/dev/full", (dir + "/a_b.log").c_str()));
+        ASSERT_EQ(0, symlink("/dev/full", dir.file("a_b.log").c_str()));
       }
       process_options options;
-      options.cwd = dir;
+      options.cwd = dir.path();
       options.one_processor = pinned;
       if (c.size_limit) {
         options.limits = {{RLIMIT_FSIZE, c.size_limit}};
@@ -95,10 +96,10 @@ TEST(RunFailures, WriteErrorsFailTheRun) {
       const process_result r = run_process(FSMFUSE_BINARY, {"a", "b"}, options);
       EXPECT_EQ(1, r.status);
       EXPECT_NE(std::string::npos, r.err.find(c.message)) << r.err;
-      EXPECT_EQ("earlier output", read_file(dir + "/a_b.blif"));
-      EXPECT_EQ("a.blif\na_b.blif\na_b.log\nb.blif\n", listing(dir));
+      EXPECT_EQ("earlier output", read_file(dir.file("a_b.blif")));
+      EXPECT_EQ("a.blif\na_b.blif\na_b.log\nb.blif\n", listing(dir.path()));
       if (c.size_limit && c.message.find("log") != std::string::npos) {
-        EXPECT_EQ(c.size_limit, read_file(dir + "/a_b.log").size());
+        EXPECT_EQ(c.size_limit, read_file(dir.file("a_b.log")).size());
       }
     }
   }
@@ -107,14 +108,14 @@ TEST(RunFailures, WriteErrorsFailTheRun) {
 // Without SIGXFSZ ignored, passing the limit ends the process by that
 // signal: the temporary output goes with it.
 TEST(RunFailures, FileSizeSignalLeavesNoTemporaryFile) {
-  const std::string dir = prepared(wide_machine(12), kSmall);
+  const scoped_temp_dir dir = prepared(wide_machine(12), kSmall);
   process_options options;
-  options.cwd = dir;
+  options.cwd = dir.path();
   options.limits = {{RLIMIT_FSIZE, 64 * 1024}, {RLIMIT_CORE, 0}};  // no core file beside
   const process_result r = run_process(FSMFUSE_BINARY, {"a", "b"}, options);
   EXPECT_EQ(128 + SIGXFSZ, r.status);
-  EXPECT_EQ("earlier output", read_file(dir + "/a_b.blif"));
-  EXPECT_EQ("a.blif\na_b.blif\na_b.log\nb.blif\n", listing(dir));
+  EXPECT_EQ("earlier output", read_file(dir.file("a_b.blif")));
+  EXPECT_EQ("a.blif\na_b.blif\na_b.log\nb.blif\n", listing(dir.path()));
 }
 
 // Memory runs out (an address-space limit) at some step of the run: the run
@@ -129,15 +130,15 @@ TEST(RunFailures, MemoryExhaustionIsReported) {
   // The merge needs about 150 MB; reading it alone, about 60.
   for (unsigned long long megabytes : {64, 128}) {
     SCOPED_TRACE(megabytes);
-    const std::string dir = prepared(wide_machine(18), kSmall);
+    const scoped_temp_dir dir = prepared(wide_machine(18), kSmall);
     process_options options;
-    options.cwd = dir;
+    options.cwd = dir.path();
     options.limits = {{RLIMIT_AS, megabytes << 20}};
     const process_result r = run_process(FSMFUSE_BINARY, {"a", "b"}, options);
     EXPECT_EQ(1, r.status);
     EXPECT_TRUE(std::regex_search(r.err, message)) << r.err;
-    EXPECT_EQ("earlier output", read_file(dir + "/a_b.blif"));
-    EXPECT_EQ("a.blif\na_b.blif\na_b.log\nb.blif\n", listing(dir));
+    EXPECT_EQ("earlier output", read_file(dir.file("a_b.blif")));
+    EXPECT_EQ("a.blif\na_b.blif\na_b.log\nb.blif\n", listing(dir.path()));
   }
 }
 
@@ -155,16 +156,16 @@ TEST(RunFailures, SignalsLeaveNoTemporaryOrPartialOutput) {
   const std::string writing = wide_machine(17);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.while_writing ? " writing" : " reading"));
-    const std::string dir = prepared(c.while_writing ? writing : reading, kSmall);
+    const scoped_temp_dir dir = prepared(c.while_writing ? writing : reading, kSmall);
     process_options options;
-    options.cwd = dir;
+    options.cwd = dir.path();
     options.limits = {{RLIMIT_CORE, 0}};  // SIGABRT would leave a core file beside
     const started_process child = start_process(FSMFUSE_BINARY, {"a", "b"}, options);
     // The moment: the log (the first file is the long one), or the
     // temporary output, has grown past 64 KB.
     auto grown = [&] {
       std::error_code ignored;
-      for (const auto& entry : std::filesystem::directory_iterator(dir, ignored)) {
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path(), ignored)) {
         const std::string name = entry.path().filename().string();
         const bool watched =
             c.while_writing ? name.rfind("a_b.blif.tmp", 0) == 0 : name == "a_b.log";
@@ -181,8 +182,8 @@ TEST(RunFailures, SignalsLeaveNoTemporaryOrPartialOutput) {
     kill(child.pid, c.signal);
     const process_result r = wait_process(child);
     EXPECT_EQ(128 + c.signal, r.status);
-    EXPECT_EQ("earlier output", read_file(dir + "/a_b.blif"));
-    EXPECT_EQ("a.blif\na_b.blif\na_b.log\nb.blif\n", listing(dir));
+    EXPECT_EQ("earlier output", read_file(dir.file("a_b.blif")));
+    EXPECT_EQ("a.blif\na_b.blif\na_b.log\nb.blif\n", listing(dir.path()));
   }
 }
 
@@ -224,9 +225,9 @@ TEST(RunWarnings, CombinationalLoopsOfTheMergedMachine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string dir = prepared(c.a, c.b);
+    const scoped_temp_dir dir = prepared(c.a, c.b);
     process_options options;
-    options.cwd = dir;
+    options.cwd = dir.path();
     const process_result r = run_process(FSMFUSE_BINARY, {"a", "b"}, options);
     EXPECT_EQ(0, r.status);
     std::string warnings;
@@ -234,6 +235,6 @@ TEST(RunWarnings, CombinationalLoopsOfTheMergedMachine) {
          at = r.err.find("warning: ", at + 1))
       warnings += r.err.substr(at, r.err.find('\n', at) + 1 - at);
     EXPECT_EQ(c.warnings, warnings) << r.err;
-    EXPECT_NE(std::string::npos, read_file(dir + "/a_b.blif").find(".end"));
+    EXPECT_NE(std::string::npos, read_file(dir.file("a_b.blif")).find(".end"));
   }
 }

@@ -13,7 +13,7 @@ TEST(HostileLarge, MillionLatches) {
     text += ".latch n" + std::to_string(k) + " s" + std::to_string(k) + " 0\n";
   text += ".names a y\n1 1\n.end\n";
   run_hostile_case({"million_latches",
-                    [text](const std::string& dir) { write_file(dir + "/a.blif", text); }, 0,
+                    [text](const scoped_temp_dir& dir) { write_file(dir.file("a.blif"), text); }, 0,
                     "parsing terminated ...", true, 600});
 }
 
@@ -26,7 +26,7 @@ TEST(HostileLarge, NamesLineWithTwoHundredThousandInputs) {
   std::string text = ".model m\n.inputs" + names + "\n.outputs y\n.names" + names + " y\n" +
                      std::string(n, '1') + " 1\n.end\n";
   run_hostile_case({"names_line_with_200000_inputs",
-                    [text](const std::string& dir) { write_file(dir + "/a.blif", text); }, 0,
+                    [text](const scoped_temp_dir& dir) { write_file(dir.file("a.blif"), text); }, 0,
                     "parsing terminated ...", true, 600});
 }
 

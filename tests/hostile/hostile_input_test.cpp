@@ -12,7 +12,7 @@
 namespace {
 
 auto first_file(std::string text) {
-  return [text](const std::string& dir) { write_file(dir + "/a.blif", text); };
+  return [text](const scoped_temp_dir& dir) { write_file(dir.file("a.blif"), text); };
 }
 
 std::string repeat(const std::string& s, int n) {
@@ -76,20 +76,20 @@ const hostile_case cases[] = {
      first_file(".model a\n.inputs z\n.outputs x\n.names z x\n1 1\n.end\n"), 0,
      "parsing terminated ...", true},
     {"second_file_broken",
-     [](const std::string& dir) {
-       write_file(dir + "/a.blif", ".model a\n.inputs z\n.outputs x\n.names z x\n1 1\n.end\n");
-       write_file(dir + "/b.blif", "\x7f" "ELF\x02\x01\x01");
+     [](const scoped_temp_dir& dir) {
+       write_file(dir.file("a.blif"), ".model a\n.inputs z\n.outputs x\n.names z x\n1 1\n.end\n");
+       write_file(dir.file("b.blif"), "\x7f" "ELF\x02\x01\x01");
      },
      1, "parsing error in file b.blif", false},
     {"inputs_and_outputs_not_disjoint",
      first_file(".model m\n.inputs a\n.outputs a\n.end\n"), 1,
      "preparsing of blif file failed ! aborting ...", false},
-    {"input_is_a_directory", [](const std::string& dir) { mkdir((dir + "/a.blif").c_str(), 0755); },
+    {"input_is_a_directory", [](const scoped_temp_dir& dir) { mkdir(dir.file("a.blif").c_str(), 0755); },
      1, "cannot open input file a.blif", false},
     {"input_is_a_symlink_loop",
-     [](const std::string& dir) { (void)symlink("a.blif", (dir + "/a.blif").c_str()); }, 1,
+     [](const scoped_temp_dir& dir) { (void)symlink("a.blif", dir.file("a.blif").c_str()); }, 1,
      "cannot open input file a.blif", false},
-    {"input_missing", [](const std::string&) {}, 1, "cannot open input file a.blif", false},
+    {"input_missing", [](const scoped_temp_dir&) {}, 1, "cannot open input file a.blif", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileInput, ::testing::ValuesIn(cases),
@@ -98,19 +98,18 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileInput, ::testing::ValuesIn(cases),
 // A directory where the output must go cannot be replaced by the file; the
 // directory and what it holds stay as they were.
 TEST(HostileOutput, OutputNameTakenByADirectory) {
-  std::string dir = make_temp_dir();
-  write_file(dir + "/a.blif", ".model a\n.inputs z\n.outputs x\n.names z x\n1 1\n.end\n");
-  write_file(dir + "/b.blif", small_machine());
-  mkdir((dir + "/a_b.blif").c_str(), 0755);
-  write_file(dir + "/a_b.blif/keep", "kept");
+  const scoped_temp_dir dir;
+  write_file(dir.file("a.blif"), ".model a\n.inputs z\n.outputs x\n.names z x\n1 1\n.end\n");
+  write_file(dir.file("b.blif"), small_machine());
+  mkdir(dir.file("a_b.blif").c_str(), 0755);
+  write_file(dir.file("a_b.blif/keep"), "kept");
   process_options options;
-  options.cwd = dir;
+  options.cwd = dir.path();
   process_result r = run_process(FSMFUSE_BINARY, {"a", "b"}, options);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("cannot write output file a_b.blif"), std::string::npos) << r.err;
-  EXPECT_EQ(read_file(dir + "/a_b.blif/keep"), "kept");
-  EXPECT_TRUE(leftover_temporaries(dir).empty());
-  (void)std::system(("rm -rf '" + dir + "'").c_str());
+  EXPECT_EQ(read_file(dir.file("a_b.blif/keep")), "kept");
+  EXPECT_TRUE(leftover_temporaries(dir.path()).empty());
 }
 
 // File names are used as typed: blanks, "%", quotes and bytes above 127
@@ -119,23 +118,22 @@ TEST(HostileNames, OddCharactersInFileNames) {
   const std::string machine = ".model m\n.inputs z\n.outputs x\n.names z x\n1 1\n.end\n";
   for (std::string name : {"a b", "100%s%n", "it's \"q\"", "\xc3\xa9t\xc3\xa9", "\xff\xfe"}) {
     SCOPED_TRACE(name);
-    std::string dir = make_temp_dir();
-    write_file(dir + "/" + name + ".blif", machine);
-    write_file(dir + "/b.blif", small_machine());
+    const scoped_temp_dir dir;
+    write_file(dir.file(name + ".blif"), machine);
+    write_file(dir.file("b.blif"), small_machine());
     process_options options;
-    options.cwd = dir;
+    options.cwd = dir.path();
     process_result ok = run_process(FSMFUSE_BINARY, {name, "b"}, options);
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_NE(ok.out.find("parsing of " + name + ".blif and b.blif"), std::string::npos);
-    EXPECT_NE(read_file(dir + "/" + name + "_b.blif").find(".model " + name + "_b\n"),
+    EXPECT_NE(read_file(dir.file(name + "_b.blif")).find(".model " + name + "_b\n"),
               std::string::npos);
 
-    write_file(dir + "/" + name + ".blif", ".model\n");
+    write_file(dir.file(name + ".blif"), ".model\n");
     process_result bad = run_process(FSMFUSE_BINARY, {name, "b"}, options);
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("parsing error in file " + name + ".blif\n"), std::string::npos);
-    EXPECT_TRUE(leftover_temporaries(dir).empty());
-    (void)std::system(("rm -rf '" + dir + "'").c_str());
+    EXPECT_TRUE(leftover_temporaries(dir.path()).empty());
   }
 }
 
@@ -144,28 +142,26 @@ TEST(HostileNames, OddCharactersInFileNames) {
 TEST(HostilePermissions, UnreadableInput) {
   if (geteuid() == 0) GTEST_SKIP() << "running as root: mode 000 does not stop reading";
   run_hostile_case({"unreadable_input",
-                    [](const std::string& dir) {
-                      write_file(dir + "/a.blif", small_machine());
-                      chmod((dir + "/a.blif").c_str(), 0);
+                    [](const scoped_temp_dir& dir) {
+                      write_file(dir.file("a.blif"), small_machine());
+                      chmod(dir.file("a.blif").c_str(), 0);
                     },
                     1, "cannot open input file a.blif", false});
 }
 
 TEST(HostilePermissions, OutputInReadOnlyDirectory) {
   if (geteuid() == 0) GTEST_SKIP() << "running as root: a read-only directory is still writable";
-  std::string dir = make_temp_dir();
-  mkdir((dir + "/ro").c_str(), 0755);
-  write_file(dir + "/ro/a.blif", ".model a\n.inputs z\n.outputs x\n.names z x\n1 1\n.end\n");
-  write_file(dir + "/b.blif", small_machine());
-  chmod((dir + "/ro").c_str(), 0555);
+  const scoped_temp_dir dir;
+  mkdir(dir.file("ro").c_str(), 0755);
+  write_file(dir.file("ro/a.blif"), ".model a\n.inputs z\n.outputs x\n.names z x\n1 1\n.end\n");
+  write_file(dir.file("b.blif"), small_machine());
+  chmod(dir.file("ro").c_str(), 0555);
   process_options options;
-  options.cwd = dir;
+  options.cwd = dir.path();
   process_result r = run_process(FSMFUSE_BINARY, {"ro/a", "b"}, options);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("cannot write output file ro/a_b.blif"), std::string::npos) << r.err;
-  EXPECT_FALSE(file_exists(dir + "/ro/a_b.blif"));
-  chmod((dir + "/ro").c_str(), 0755);
-  (void)std::system(("rm -rf '" + dir + "'").c_str());
+  EXPECT_FALSE(file_exists(dir.file("ro/a_b.blif")));
 }
 
 }  // namespace

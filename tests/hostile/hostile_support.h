@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "run_process.h"
+#include "scoped_temp_dir.h"
 
 // One row of the table: what to put into the working directory, how to call
 // the tool there, and what must come of it.
 struct hostile_case {
   std::string name;
-  std::function<void(const std::string& dir)> setup;
+  std::function<void(const scoped_temp_dir& dir)> setup;
   int status;                       // expected exit status
   std::string err_contains;         // a text standard error must hold
   bool output_written;              // a_b.blif exists after the run

@@ -8,6 +8,7 @@
 
 #include "Bddexpression.h"
 #include "network_fixture.h"
+#include "output_capture.h"
 
 namespace {
 
@@ -128,18 +129,22 @@ TEST(NetworkLearn, ConstantRightMemberDependsOnNothing) {
 
 TEST(NetworkLearn, RefusedEquationsLeaveTheNetworkAlone) {
   small_net n({"a", "y"});
-  testing::internal::CaptureStderr();
-  n.w->learn_expression(nullptr);
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ("INTERNAL ERROR in Bddexpressionwood::learn_expression():\nno expression !!!\n\n", err);
+  {
+    stderr_capture err;
+    n.w->learn_expression(nullptr);
+    EXPECT_EQ("INTERNAL ERROR in Bddexpressionwood::learn_expression():\nno expression !!!\n\n",
+              err.text());
+  }
 
-  testing::internal::CaptureStderr();
-  Bddexpression* constant_left = new Bddexpression("k", n.w, n.m->Bdd_one(), n.v("a"), 0, 7);
-  err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(
-      "INTERNAL ERROR in Bddexpressionwood::learn_expression():\n"
-      "no left member in expression\n\n",
-      err);
+  Bddexpression* constant_left;
+  {
+    stderr_capture err;
+    constant_left = new Bddexpression("k", n.w, n.m->Bdd_one(), n.v("a"), 0, 7);
+    EXPECT_EQ(
+        "INTERNAL ERROR in Bddexpressionwood::learn_expression():\n"
+        "no left member in expression\n\n",
+        err.text());
+  }
   EXPECT_EQ(0, n.w->exp_number());
   EXPECT_TRUE(n.w->to_vars[0].empty());
   EXPECT_EQ(0, n.w->late_dates[0]);
@@ -148,13 +153,14 @@ TEST(NetworkLearn, RefusedEquationsLeaveTheNetworkAlone) {
   // A variable of a larger manager (another network's) is beyond this one.
   small_net other({"p", "q", "r"});
   Bddexpression* foreign = other.eq("r", other.v("p"));
-  testing::internal::CaptureStderr();
-  n.w->learn_expression(foreign);
-  err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(
-      "INTERNAL ERROR in Bddexpressionwood::learn_expression():\n"
-      "bdd variable doesn't exist in Bdd manager\n\n",
-      err);
+  {
+    stderr_capture err;
+    n.w->learn_expression(foreign);
+    EXPECT_EQ(
+        "INTERNAL ERROR in Bddexpressionwood::learn_expression():\n"
+        "bdd variable doesn't exist in Bdd manager\n\n",
+        err.text());
+  }
   EXPECT_EQ(0, n.w->exp_number());
 }
 
@@ -224,11 +230,11 @@ TEST(NetworkRank, ExpSelectsByIncreasingIndexAndReportsABadRank) {
   EXPECT_EQ(e7, n.w->exp(1));
   EXPECT_EQ(e9, n.w->exp(2));
   for (int bad : {3, -1}) {
-    testing::internal::CaptureStderr();
+    stderr_capture err;
     EXPECT_EQ(nullptr, n.w->exp(bad));
     EXPECT_EQ("ERROR in Bddexpressionwood::exp(): " + std::to_string(bad) +
                   " bad number ...\npossible: {3,7,9}\n",
-              testing::internal::GetCapturedStderr());
+              err.text());
   }
   // Ranks follow equations entered later.
   Bddexpression* e5 = n.eq("v5", n.v("v1"));

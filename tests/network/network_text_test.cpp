@@ -4,12 +4,14 @@
 
 #include <functional>
 #include <list>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Bddexpression.h"
 #include "network_fixture.h"
+#include "output_capture.h"
 
 namespace {
 
@@ -67,9 +69,12 @@ TEST(EquationText, EveryShapeOfEquation) {
 
   // A network without a manager.
   Bddexpressionwood bare(nullptr);
-  testing::internal::CaptureStderr();
-  Bddexpression orphan("o", &bare, n.v("y"), n.v("a"), 0, 0);
-  testing::internal::GetCapturedStderr();
+  std::optional<Bddexpression> made;
+  {
+    stderr_capture quiet;
+    made.emplace("o", &bare, n.v("y"), n.v("a"), 0, 0);
+  }
+  Bddexpression& orphan = *made;
   EXPECT_EQ("(" + address(&orphan) + ") <o> [type:0]- = --  weight: 1 usertype: 0", text(orphan));
   orphan.abstraction = 3;
   orphan.exp_def = "g";

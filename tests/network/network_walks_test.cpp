@@ -10,20 +10,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <random>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Bddexpression.h"
 #include "big_stack.h"
 #include "network_fixture.h"
+#include "output_capture.h"
 
 namespace {
 
@@ -97,13 +95,10 @@ struct outcome {
 };
 
 outcome in_child(const std::function<void()>& work) {
-  char path[] = "/tmp/network_walks_XXXXXX";
-  int fd = mkstemp(path);
-  std::cout.flush();
-  std::cerr.flush();
+  // The child inherits the captured standard error.
+  stderr_capture err;
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(fd, 2);
     alarm(30);
     work();
     std::cerr.flush();
@@ -111,12 +106,7 @@ outcome in_child(const std::function<void()>& work) {
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  close(fd);
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::remove(path);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text.str()};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), err.text()};
 }
 
 // The reference writes the downward warning once per path at the limit;
@@ -154,10 +144,9 @@ TEST(NetworkChange, NewRightMemberMovesTheUsesAndKeepsTheDates) {
 TEST(NetworkChange, WithoutANetworkNothingChanges) {
   small_net n({"a", "y"});
   Bddexpression detached("y", nullptr, n.v("y"), n.v("a"), 0, 0);
-  testing::internal::CaptureStderr();
+  stderr_capture err;
   detached.setBddExp(n.v("a"));
-  EXPECT_EQ("In Bddexpression::setBddExp(): \n   no wood defined! Aborted  ...\n",
-            testing::internal::GetCapturedStderr());
+  EXPECT_EQ("In Bddexpression::setBddExp(): \n   no wood defined! Aborted  ...\n", err.text());
   EXPECT_EQ(nullptr, detached.bdd_exp.node());
 }
 
@@ -214,14 +203,14 @@ TEST(NetworkWalks, StackedDiamondsAreWalkedOnce) {
   const int levels = 60;
   small_net n(diamond_stack(levels).names);
   diamond_stack::build(n, levels);
-  testing::internal::CaptureStderr();
+  stderr_capture err;
   EXPECT_EQ(2 * levels, n.w->up_critical_path(n.at("s60"), 0, 0));
   EXPECT_EQ(2 * levels, n.w->down_critical_path(n.at("s0"), 0, 0));
   // A change at the bottom walks the whole stack down and the top's
   // dependencies up.
   n.w->Exp_table()[n.at("s1")]->setBddExp(n.m->Bdd_xor(n.v("l1"), n.v("r1")));
   n.w->Exp_table()[n.at("s60")]->setBddExp(n.AND(n.v("l60"), n.v("r60")));
-  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  EXPECT_EQ("", err.text());
 }
 
 TEST(NetworkWalks, DeepChainOfEquations) {
@@ -242,12 +231,12 @@ TEST(NetworkWalks, DownwardWalkWarnsOnACycleAndEnds) {
   small_net n({"a", "y1", "y2"});
   n.eq("y1", n.AND(n.v("y2"), n.v("a")));
   n.eq("y2", n.v("y1"));
-  testing::internal::CaptureStderr();
+  stderr_capture err;
   n.w->down_critical_path(n.at("a"), 0, 0);
   EXPECT_EQ(
       "WARNING in Bddexpressionwood::down_critical_path():\n"
       "   possible infinite recursion due to a signals cycle\n",
-      testing::internal::GetCapturedStderr());
+      err.text());
 }
 
 using NetworkCycleDeathTest = testing::Test;

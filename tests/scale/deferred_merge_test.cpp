@@ -14,6 +14,7 @@
 #include "bddpp.h"
 #include "fsmfuse.h"
 #include "run_process.h"
+#include "scoped_temp_dir.h"
 
 namespace {
 
@@ -40,13 +41,15 @@ std::string merge(const std::string& dir, bool deferred) {
 }
 
 void expect_same_bytes(const std::string& a_text, const std::string& b_text) {
-  std::string dir = make_temp_dir();
-  write_file(dir + "/a.blif", a_text);
-  write_file(dir + "/b.blif", b_text);
-  std::string literal = merge(dir, false);
-  std::string deferred = merge(dir, true);
+  scoped_temp_dir dir;
+  write_file(dir.file("a.blif"), a_text);
+  write_file(dir.file("b.blif"), b_text);
+  std::string literal = merge(dir.path(), false);
+  std::string deferred = merge(dir.path(), true);
   ASSERT_FALSE(literal.empty());
-  EXPECT_TRUE(literal == deferred) << "merged files differ in " << dir;
+  EXPECT_TRUE(literal == deferred) << "merged files differ in " << dir.path();
+  // Kept for a look at both results.
+  if (literal != deferred) dir.keep();
 }
 
 // A random acyclic machine: covers over inputs, latch outputs and earlier

@@ -30,12 +30,15 @@ bool file_exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
+namespace {
+// Where a child's standard output and error are kept until it is waited for.
 std::string make_temp_dir() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/fsmfuse-test-XXXXXX";
   if (mkdtemp(&pattern[0]) == nullptr) throw std::runtime_error("mkdtemp failed");
   return pattern;
 }
+}  // namespace
 
 started_process start_process(const std::string& program, const std::vector<std::string>& args,
                               const process_options& options) {

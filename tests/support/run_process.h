@@ -46,7 +46,5 @@ process_result wait_process(const started_process& child);
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& text);
 bool file_exists(const std::string& path);
-// A fresh empty directory under the system's temporary directory.
-std::string make_temp_dir();
 
 #endif

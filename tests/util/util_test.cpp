@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "run_process.h"
+#include "scoped_temp_dir.h"
 
 TEST(Stoa, CopiesBytesAndTerminates) {
   std::string text("a%b\0c", 5);
@@ -39,8 +40,8 @@ TEST(ItemWhere, OneBasedFirstMatchOrZero) {
 }
 
 TEST(AtomicOutputFile, AppearsOnlyOnCommit) {
-  std::string dir = make_temp_dir();
-  std::string path = dir + "/out.blif";
+  const scoped_temp_dir dir;
+  std::string path = dir.file("out.blif");
   write_file(path, "old");
   {
     atomic_output_file file(path);
@@ -55,7 +56,7 @@ TEST(AtomicOutputFile, AppearsOnlyOnCommit) {
     file.stream() << "abandoned";
   }  // destroyed without commit: the earlier file stays
   EXPECT_EQ("new", read_file(path));
-  auto listing = run_process("/bin/ls", {dir});
+  auto listing = run_process("/bin/ls", {dir.path()});
   EXPECT_EQ("out.blif\n", listing.out);
 }
 
@@ -188,10 +189,10 @@ TEST(NameHash, EveryByteCountsAndCircuitNamesSpread) {
 // A run ended by SIGTERM (a script's timeout, Ctrl-C) leaves no temporary
 // file beside the output.
 TEST(AtomicOutputFile, SignalRemovesTheTemporaryFile) {
-  std::string dir = make_temp_dir();
+  const scoped_temp_dir dir;
   pid_t pid = fork();
   if (pid == 0) {
-    atomic_output_file file(dir + "/out.blif");
+    atomic_output_file file(dir.file("out.blif"));
     file.stream() << "partial";
     file.stream().flush();
     raise(SIGTERM);
@@ -200,7 +201,7 @@ TEST(AtomicOutputFile, SignalRemovesTheTemporaryFile) {
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-  EXPECT_EQ("", run_process("/bin/ls", {"-A", dir}).out);
+  EXPECT_EQ("", run_process("/bin/ls", {"-A", dir.path()}).out);
 }
 
 TEST(OptionalText, ReadsLikeAStringAndHoldsNothingWhenEmpty) {

@@ -1,6 +1,9 @@
-// Small helpers shared by the cover and printer tests.
-#ifndef FSMFUSE_TESTS_BDD_COVERS_SUPPORT_H
-#define FSMFUSE_TESTS_BDD_COVERS_SUPPORT_H
+// Managers with named variables, shared by the tests of the BDD package,
+// its covers and its printers.
+#ifndef FSMFUSE_TESTS_BDD_FIXTURE_H
+#define FSMFUSE_TESTS_BDD_FIXTURE_H
+
+#include <gtest/gtest.h>
 
 #include <list>
 #include <string>
@@ -8,7 +11,15 @@
 
 #include "bddpp.h"
 
-// A manager with the variables named in `names`, at indexes 0, 1, ...
+// Appends `count` variables named prefix0, prefix1, ... to `m`.
+inline std::vector<bdd> make_vars(bddpp_manager& m, int count, const std::string& prefix = "x") {
+  std::vector<bdd> vars;
+  for (int i = 0; i < count; ++i) vars.push_back(m.New_var_last(prefix + std::to_string(i)));
+  return vars;
+}
+
+// A manager with the variables named in `names`, at indexes 0, 1, ... (the
+// first variable's node is node 2).
 struct small_manager {
   bddpp_manager m;
   std::vector<bdd> v;
@@ -48,6 +59,18 @@ struct small_manager {
     }
     return f;
   }
+};
+
+// The fixture of the tests of operations and queries: a fresh manager with
+// the variables a, b and c (nodes 2, 3 and 4), so that node ids can be pinned.
+struct abc_manager_test : ::testing::Test, small_manager {
+  abc_manager_test() : small_manager({"a", "b", "c"}) {}
+  const bdd& a = v[0];
+  const bdd& b = v[1];
+  const bdd& c = v[2];
+  bdd And(const bdd& f, const bdd& g) { return m.Bdd_and(f, g); }
+  bdd Or(const bdd& f, const bdd& g) { return m.Bdd_or(f, g); }
+  bdd Not(const bdd& f) { return m.Bdd_not(f); }
 };
 
 #endif
