@@ -345,6 +345,55 @@ std::vector<std::string> sorted_strings(const std::vector<std::string_view>& nam
   return sorted;
 }
 
+// Enters `name` (once) and adds `bit` to the groups it belongs to.
+name_info& mark_name(name_view_table<name_info>& names, std::string_view name, unsigned char bit) {
+  name_info& info = names.find_or_enter(name, name_info{}).first->value;
+  info.flags |= bit;
+  return info;
+}
+
+// Puts a cover name on the tape of cover names the grammar will meet in the
+// same order, numbered by first appearance.
+void note_cover_word(name_info& info, std::string_view word, blif_signal_groups& groups) {
+  if (info.cover_number == name_info::no_cover_number) {
+    info.cover_number = static_cast<std::uint32_t>(groups.cover_name_offsets.size());
+    groups.cover_name_offsets.push_back(groups.cover_words.size());
+  }
+  groups.cover_word_numbers.push_back(info.cover_number);
+  groups.cover_words.append(word.data(), word.size());
+  groups.cover_words.push_back('\n');
+}
+
+// The scan's names sorted into the five groups, and the latch names in
+// file order.
+void sort_into_groups(name_view_table<name_info>& names,
+                      const std::vector<std::string_view>& states,
+                      const std::vector<std::string_view>& next_states,
+                      blif_signal_groups& groups) {
+  // A cover name is a local unless it is an input or an output (those
+  // groups are complete before the first cover) or a latch name: a signal
+  // that a cover defines and a latch reads is a next state, whether its
+  // latch line comes before or after the cover.
+  std::vector<std::string_view> inputs, outputs, latch_inputs, latch_outputs, locals;
+  names.for_each([&](const name_view_table<name_info>::entry& e) {
+    const std::string_view name(e.text, e.size);
+    const unsigned char f = e.value.flags;
+    if (f & is_input) inputs.push_back(name);
+    if (f & is_output) outputs.push_back(name);
+    if (f & is_latch_input) latch_inputs.push_back(name);
+    if (f & is_latch_output) latch_outputs.push_back(name);
+    if ((f & in_cover) && !(f & (is_input | is_output | is_latch_input | is_latch_output)))
+      locals.push_back(name);
+  });
+  groups.inputs = sorted_strings(inputs);
+  groups.outputs = sorted_strings(outputs);
+  groups.latch_inputs = sorted_strings(latch_inputs);
+  groups.latch_outputs = sorted_strings(latch_outputs);
+  groups.locals = sorted_strings(locals);
+  groups.states.assign(states.begin(), states.end());
+  groups.next_states.assign(next_states.begin(), next_states.end());
+}
+
 }  // namespace
 
 bool blif_collect_signals(std::istream& in, blif_signal_groups& groups,
@@ -360,9 +409,7 @@ bool blif_collect_signals(std::istream& in, blif_signal_groups& groups,
   names.reserve(text.size() / 64);
   std::vector<std::string_view> states, next_states;
   auto mark = [&](std::string_view name, unsigned char bit) -> name_info& {
-    name_info& info = names.find_or_enter(name, name_info{}).first->value;
-    info.flags |= bit;
-    return info;
+    return mark_name(names, name, bit);
   };
   groups.cover_words.clear();
   groups.cover_word_numbers.clear();
@@ -424,14 +471,7 @@ bool blif_collect_signals(std::istream& in, blif_signal_groups& groups,
           // A name of a .names line, or on a row line a word that is not a
           // cover row such as 1-0: kept on the tape of cover names the
           // grammar will meet in the same order.
-          name_info& info = mark(word, in_cover);
-          if (info.cover_number == name_info::no_cover_number) {
-            info.cover_number = static_cast<std::uint32_t>(groups.cover_name_offsets.size());
-            groups.cover_name_offsets.push_back(groups.cover_words.size());
-          }
-          groups.cover_word_numbers.push_back(info.cover_number);
-          groups.cover_words.append(word.data(), word.size());
-          groups.cover_words.push_back('\n');
+          note_cover_word(mark(word, in_cover), word, groups);
         }
         break;
       case latch_line:
@@ -474,27 +514,6 @@ bool blif_collect_signals(std::istream& in, blif_signal_groups& groups,
   groups.skipped_directive.assign(words.skipped_directive().data(),
                                   words.skipped_directive().size());
 
-  // A cover name is a local unless it is an input or an output (those
-  // groups are complete before the first cover) or a latch name: a signal
-  // that a cover defines and a latch reads is a next state, whether its
-  // latch line comes before or after the cover.
-  std::vector<std::string_view> inputs, outputs, latch_inputs, latch_outputs, locals;
-  names.for_each([&](const name_view_table<name_info>::entry& e) {
-    const std::string_view name(e.text, e.size);
-    const unsigned char f = e.value.flags;
-    if (f & is_input) inputs.push_back(name);
-    if (f & is_output) outputs.push_back(name);
-    if (f & is_latch_input) latch_inputs.push_back(name);
-    if (f & is_latch_output) latch_outputs.push_back(name);
-    if ((f & in_cover) && !(f & (is_input | is_output | is_latch_input | is_latch_output)))
-      locals.push_back(name);
-  });
-  groups.inputs = sorted_strings(inputs);
-  groups.outputs = sorted_strings(outputs);
-  groups.latch_inputs = sorted_strings(latch_inputs);
-  groups.latch_outputs = sorted_strings(latch_outputs);
-  groups.locals = sorted_strings(locals);
-  groups.states.assign(states.begin(), states.end());
-  groups.next_states.assign(next_states.begin(), next_states.end());
+  sort_into_groups(names, states, next_states, groups);
   return true;
 }
