@@ -284,8 +284,13 @@ class composition {
       reads.emplace_back(k, read);
   }
 
+  // Where (machine k, name n) is kept in the arrays made per cycle.
+  std::size_t slot(int k, int n) const {
+    return static_cast<std::size_t>(k) * names_.size() + static_cast<std::size_t>(n);
+  }
+
   bool reaches_loop(int k, int n, std::vector<char>& mark) {
-    char& m = mark[static_cast<std::size_t>(k) * names_.size() + n];
+    char& m = mark[slot(k, n)];  // the vector keeps its size throughout
     if (m == 1) return true;
     if (m == 2) return false;
     m = 1;
@@ -295,17 +300,15 @@ class composition {
     bool loop = false;
     for (const auto& [j, read] : reads)
       if ((loop = reaches_loop(j, read, mark))) break;
-    mark[static_cast<std::size_t>(k) * names_.size() + n] = 2;
+    m = 2;
     return loop;
   }
 
   int value(int k, int n) {
-    int& known = memo_[static_cast<std::size_t>(k) * names_.size() + n];
+    int& known = memo_[slot(k, n)];  // the memo keeps its size throughout a cycle
     if (known >= 0) return known;
-    const int v = shared_output(k, n) ? driver_value(k, n) | driver_value(1 - k, n)
-                                      : driver_value(k, n);
-    memo_[static_cast<std::size_t>(k) * names_.size() + n] = v;
-    return v;
+    known = shared_output(k, n) ? driver_value(k, n) | driver_value(1 - k, n) : driver_value(k, n);
+    return known;
   }
 
   // What machine k's own driver of `n` gives.

@@ -90,7 +90,7 @@ void blif_preparse(blif_parse_state& state, std::istream& in, const char* name) 
   state.cover_word_numbers = std::move(groups.cover_word_numbers);
   // One entry per latch line, so that a file naming one latch output twice
   // (rejected by the grammar) can never index past the array.
-  state.initial_values.reset();  // the previous file's: its automaton has a copy
+  // Replaces the previous file's: its automaton has a copy.
   state.initial_values.reset(new int[latches + 1]());
   state.preparse_ok = true;
 }

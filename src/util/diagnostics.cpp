@@ -10,8 +10,6 @@ namespace {
 // it works for, and a context carried instead would have to be threaded
 // through every call of every engine.
 thread_local std::ostream* held_stream = nullptr;
-// The stream of the innermost dropped_diagnostics alive on the thread.
-thread_local std::ostream* dropping_stream = nullptr;
 }  // namespace
 
 std::ostream& diagnostics() { return held_stream ? *held_stream : std::cerr; }
@@ -20,15 +18,9 @@ held_diagnostics::held_diagnostics() : previous_(held_stream) { held_stream = &h
 
 held_diagnostics::~held_diagnostics() { held_stream = previous_; }
 
-dropped_diagnostics::dropped_diagnostics()
-    : previous_(held_stream), previous_dropping_(dropping_stream) {
-  held_stream = &nowhere_;
-  dropping_stream = &nowhere_;
-}
+dropped_diagnostics::dropped_diagnostics() : previous_(held_stream) { held_stream = &nowhere_; }
 
-dropped_diagnostics::~dropped_diagnostics() {
-  held_stream = previous_;
-  dropping_stream = previous_dropping_;
-}
+dropped_diagnostics::~dropped_diagnostics() { held_stream = previous_; }
 
-bool diagnostics_dropped() { return held_stream != nullptr && held_stream == dropping_stream; }
+// Only a dropped_diagnostics' stream has no buffer.
+bool diagnostics_dropped() { return held_stream != nullptr && held_stream->rdbuf() == nullptr; }

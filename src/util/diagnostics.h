@@ -45,7 +45,6 @@ class dropped_diagnostics {
  private:
   std::ostream nowhere_{nullptr};  // no buffer: every write is a no-op
   std::ostream* previous_;
-  std::ostream* previous_dropping_;
 };
 
 // Whether messages written now on the calling thread are thrown away: a
