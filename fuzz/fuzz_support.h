@@ -85,13 +85,15 @@ class text_reader {
 // Runs `work` with fatal errors turned into fatal_exit_exception and
 // messages dropped unwritten. The fuzzers' main (fuzz_main.cpp) already
 // runs every input on a thread with the large stack that deep inputs need.
-// Exceptions other than fatal errors reach the caller.
+// An input that goes past a target's BDD node budget ends there, like one
+// that ends in a fatal error. Other exceptions reach the caller.
 inline void run_quietly(const std::function<void()>& work) {
   fatal_exit_throws throws;
   dropped_diagnostics quiet;
   try {
     work();
   } catch (const fatal_exit_exception&) {
+  } catch (const bdd_node_budget_exceeded&) {
   }
 }
 

@@ -5,6 +5,21 @@
 
 #include "fuzz_support.h"
 
+// A mutation that closes a loop through the wires sends the composition
+// round the loop, substituting functions into each other, until it reports
+// the loop. The functions grow with every turn: seconds and hundreds of
+// megabytes of diagrams for a 1.5 KB input, and four fifths of the time of
+// a campaign. What that costs is the BDD package's work, which its own
+// tests and benchmarks cover; here an input stops at 20,000 nodes in one
+// manager, as if the memory had run out. No benchmark seed merged with
+// itself builds 2,000.
+constexpr long long node_budget = 20000;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  bddpp_manager::Set_node_budget(node_budget);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::size_t cut = text.find("%%\n");

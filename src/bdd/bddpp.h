@@ -18,6 +18,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <set>
 #include <string>
@@ -30,6 +31,12 @@
 
 class bddpp_manager;
 class bdd_node;
+
+// What a manager throws past the node budget (bddpp_manager::Set_node_budget).
+class bdd_node_budget_exceeded : public std::bad_alloc {
+ public:
+  const char* what() const noexcept override { return "BDD node budget exceeded"; }
+};
 class bdd_comparison_ledger;
 
 // ---------------------------------------------------------------------------
@@ -335,6 +342,12 @@ class bddpp_manager {
   // back, for a manager that will compute little or nothing more. What the
   // cache held is only ever found again, so no result changes.
   void Release_operation_cache();
+  // A ceiling on the nodes of each manager of the process, for harnesses
+  // that run millions of inputs and would rather drop one that builds huge
+  // diagrams than wait for it. Past it a manager refuses its next node
+  // block as it does when the memory runs out, with a
+  // `bdd_node_budget_exceeded` (a std::bad_alloc). 0, the default: none.
+  static void Set_node_budget(long long nodes);
   // Entries the operation cache has now.
   std::size_t Operation_cache_entries() const { return cache_.size(); }
 

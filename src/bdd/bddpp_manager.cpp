@@ -8,6 +8,7 @@
 
 #include "comparison_ledger.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -153,10 +154,23 @@ inline std::uintptr_t make_slot(bdd_node* n, std::size_t hash) {
 }
 }  // namespace
 
+namespace {
+std::atomic<long long> node_budget{0};
+}  // namespace
+
+void bddpp_manager::Set_node_budget(long long nodes) { node_budget.store(nodes); }
+
 bdd_node* bddpp_manager::allocate_node_storage() {
   if (blocks_.empty() || block_used_ == blocks_.back().capacity) {
     std::size_t nodes = blocks_.empty() ? first_block_nodes
                                         : std::min(max_block_nodes, blocks_.back().capacity * 2);
+    // Every block but the last is full, so the nodes so far are counted
+    // here, once per block; the last one allowed is cut to the budget.
+    const long long budget = node_budget.load(std::memory_order_relaxed);
+    if (budget > 0) {
+      if (nb_nodes_ >= budget) throw bdd_node_budget_exceeded();
+      nodes = std::min(nodes, static_cast<std::size_t>(budget - nb_nodes_));
+    }
     blocks_.push_back(node_block{bdd_table<bdd_node>(nodes), nodes});
     block_used_ = 0;
     std::uintptr_t end =

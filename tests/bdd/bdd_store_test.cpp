@@ -367,3 +367,27 @@ TEST(BddStructureListing, ListsInnerNodesOnceAndLeavesEachTime) {
 }
 
 }  // namespace
+
+// Past the node budget a manager refuses new nodes as if the memory had run
+// out, and keeps what it has; without a budget it goes on.
+TEST(BddStore, NodeBudgetRefusesNodesPastItAndKeepsTheManagerUsable) {
+  struct budget_reset {
+    ~budget_reset() { bddpp_manager::Set_node_budget(0); }
+  } reset;
+  bddpp_manager m;
+  std::vector<bdd> v = make_vars(m, 100);
+  bddpp_manager::Set_node_budget(300);
+  bdd f = m.Bdd_one();
+  int built = 0;
+  EXPECT_THROW(
+      {
+        for (int i = 0; i < 100; ++i, ++built) f = m.Bdd_xor(f, m.Bdd_and(v[i], v[(i + 1) % 100]));
+      },
+      bdd_node_budget_exceeded);
+  EXPECT_EQ(m.Nb_nodes(), 300);
+  EXPECT_GT(built, 0);
+  bddpp_manager::Set_node_budget(0);
+  const bdd g = m.Bdd_and(v[0], m.Bdd_not(v[1]));
+  EXPECT_TRUE(m.Bdd_equiv(m.Bdd_and(g, v[1]), m.Bdd_zero()));
+  EXPECT_GT(m.Nb_nodes(), 300);
+}
