@@ -15,7 +15,8 @@
 #                                         corpus minimised into fuzz/corpus/
 #
 # Each target starts from examples/, the small benchmark circuits beside the
-# checkout when there are any, and its corpus in fuzz/corpus/<target>/.
+# checkout when there are any, its corpus in fuzz/corpus/<target>/ and the
+# inputs of mended findings in fuzz/regressions/<target>/.
 # Whatever a target finds is left in fuzz-findings/ and the script fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,6 +45,9 @@ seed_corpus() {  # TARGET DIR
     find ../shared/benchmarks -name '*.blif' -size -8k -exec cp {} "$2"/ \;
   fi
   [ -d "fuzz/corpus/$1" ] && cp fuzz/corpus/"$1"/* "$2"/ 2>/dev/null || true
+  # Inputs that once showed a fault: run first, every time, even when a
+  # minimised corpus no longer needs them for coverage.
+  [ -d "fuzz/regressions/$1" ] && cp fuzz/regressions/"$1"/* "$2"/ 2>/dev/null || true
 }
 
 # Memory freed by one input is soon reused by the next (a small quarantine,
