@@ -31,13 +31,13 @@
 
 class bddpp_manager;
 class bdd_node;
+class bdd_comparison_ledger;
 
 // What a manager throws past the node budget (bddpp_manager::Set_node_budget).
 class bdd_node_budget_exceeded : public std::bad_alloc {
  public:
   const char* what() const noexcept override { return "BDD node budget exceeded"; }
 };
-class bdd_comparison_ledger;
 
 // ---------------------------------------------------------------------------
 // The handle: a value that names one function of one manager. Copies keep

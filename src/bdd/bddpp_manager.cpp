@@ -115,6 +115,8 @@ constexpr std::size_t first_block_nodes = 256;
 // Large blocks are mapped from the system (bdd_table.h).
 constexpr std::size_t max_block_nodes = std::size_t(1) << 16;
 constexpr std::size_t initial_unique_slots = 1024;
+// Nodes each manager may have; 0: no limit (see Set_node_budget).
+std::atomic<long long> node_budget{0};
 }  // namespace
 
 bddpp_manager::bddpp_manager()
@@ -152,10 +154,6 @@ inline bdd_node* slot_node(std::uintptr_t slot) {
 inline std::uintptr_t make_slot(bdd_node* n, std::size_t hash) {
   return reinterpret_cast<std::uintptr_t>(n) | (slot_tag(hash) << slot_tag_shift);
 }
-}  // namespace
-
-namespace {
-std::atomic<long long> node_budget{0};
 }  // namespace
 
 void bddpp_manager::Set_node_budget(long long nodes) { node_budget.store(nodes); }

@@ -366,8 +366,6 @@ TEST(BddStructureListing, ListsInnerNodesOnceAndLeavesEachTime) {
   EXPECT_EQ(os.str(), "***");
 }
 
-}  // namespace
-
 // Past the node budget a manager refuses new nodes as if the memory had run
 // out, and keeps what it has; without a budget it goes on.
 TEST(BddStore, NodeBudgetRefusesNodesPastItAndKeepsTheManagerUsable) {
@@ -391,3 +389,5 @@ TEST(BddStore, NodeBudgetRefusesNodesPastItAndKeepsTheManagerUsable) {
   EXPECT_TRUE(m.Bdd_equiv(m.Bdd_and(g, v[1]), m.Bdd_zero()));
   EXPECT_GT(m.Nb_nodes(), 300);
 }
+
+}  // namespace
