@@ -139,6 +139,11 @@ void Bddexpressionwood::forget_equations() {
   users_faithful_ = true;
 }
 
+void Bddexpressionwood::release_users() {
+  memo_.reset();
+  for (int i = 0; i < allocated_; ++i) int_set().swap(to_vars[i]);
+}
+
 bool Bddexpressionwood::holds(const Bddexpression* e) const {
   // Asked quietly: a left member the manager would refuse is in no table.
   if (!manager || e->bdd_var.node() == nullptr || e->bdd_var.manager_ref() != manager)

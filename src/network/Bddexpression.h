@@ -137,6 +137,7 @@ class Bddexpressionwood {
   // manager and the lengths of its tables stay.
   template <class Use>
   void Drain_equations(Use use) {
+    release_users();
     for (int index : expression_ids) {
       use(static_cast<const Bddexpression*>(exp_table[index]));
       delete exp_table[index];
@@ -196,6 +197,10 @@ class Bddexpressionwood {
   int allocated_ = 0;  // entries of the three tables: `length`, or fewer when reserved
   void grow_tables(long wanted, bool exact = false);
   void forget_equations();
+  // Gives back the users lists and the walks' memo, which nothing reads
+  // while the equations are drained (they end empty anyway), so that a
+  // network drained into another is not at its largest beside it.
+  void release_users();
   void clear_entries(int from, int to);
   Bddexpression* equation_at(long index) const;
   walk_memo& memo();

@@ -128,6 +128,7 @@ void Bddexpression::setBddExp(bdd e) {
 // Called from outside, after changes the network may not have seen (weights
 // or users written directly): nothing memoised is trusted.
 long Bddexpressionwood::down_critical_path(long index, long depth, long weight) {
+  memo().weigh();
   return down_walk(index, depth, weight, true);
 }
 
@@ -177,7 +178,7 @@ long Bddexpressionwood::down_walk(long index, long depth, long weight, bool fres
     diagnostics() << "WARNING in Bddexpressionwood::down_critical_path():" << std::endl
                   << "   possible infinite recursion due to a signals cycle" << std::endl;
   }
-  return weight + s.down_heavy[index];
+  return weight + walk_memo::heavy_at(s.down_heavy, index);
 }
 
 // ---------------------------------------------------------------------------
@@ -209,9 +210,10 @@ void Bddexpressionwood::compute_chain_lengths(int index) {
     const int_set& next = down ? to_vars[n] : exp_table[n]->from_vars;
     stack.push_back(frame{n, next.begin(), next.end(), 0, 0});
   };
+  const bool weighed = s.weighed;
   auto take = [&](frame& f, int m) {
     f.length = std::max(f.length, one_step_more(walk_memo::load_length(lengths[m])));
-    f.heavy = std::max(f.heavy, (down ? exp_table[m]->weight : 0) + heavies[m]);
+    if (weighed) f.heavy = std::max(f.heavy, (down ? exp_table[m]->weight : 0) + heavies[m]);
   };
 
   open(index);
@@ -232,7 +234,7 @@ void Bddexpressionwood::compute_chain_lengths(int index) {
     } else {
       const int n = f.node;
       lengths[n] = walk_memo::store_length(f.length);
-      heavies[n] = (down ? 0 : exp_table[n]->weight) + f.heavy;
+      if (weighed) heavies[n] = (down ? 0 : exp_table[n]->weight) + f.heavy;
       done[n] = 1;
       stack.pop_back();
       if (!stack.empty()) take(stack.back(), n);
@@ -297,6 +299,7 @@ bool Bddexpressionwood::up_prunable(long index, long depth) {
 // Called from outside, after changes the network may not have seen (weights
 // written directly): nothing memoised is trusted.
 long Bddexpressionwood::up_critical_path(long index, long depth, long weight) {
+  memo().weigh();
   return up_walk(index, depth, weight, true);
 }
 
@@ -357,7 +360,7 @@ long Bddexpressionwood::up_walk(long start, long depth0, long weight0, bool fres
       return false;
     }
     if (up_prunable(node, depth)) {
-      value = weight + s.up_heavy[node];
+      value = weight + walk_memo::heavy_at(s.up_heavy, node);
       return false;
     }
     std::vector<int> deps(e->from_vars.begin(), e->from_vars.end());

@@ -37,7 +37,16 @@ struct Bddexpressionwood::walk_memo {
   std::vector<std::uint32_t> up_stamp;
   std::vector<char> up_done;
   std::vector<std::int32_t> up_length;
-  std::vector<long> up_heavy;
+  std::vector<long> up_heavy;  // empty until `weighed`
+
+  // Whether the heaviest weights are kept (both directions). A network
+  // whose only walks are setBddExp's (a composite: one entry per signal)
+  // never reads them, so they are kept from the first walk called from
+  // outside on. Each such walk starts an epoch of its own direction, so
+  // every weight it reads was computed while they were kept; the entries
+  // computed before hold lengths only, and their weights are read by
+  // setBddExp's walks alone, whose results are dropped.
+  bool weighed = false;
 
   // Upward walk: whether the substitution step would change nothing
   // anywhere below an equation, for the network as it stands in
@@ -52,20 +61,32 @@ struct Bddexpressionwood::walk_memo {
   std::vector<std::uint32_t> down_stamp;
   std::vector<char> down_done;
   std::vector<std::int32_t> down_length;
-  std::vector<long> down_heavy;
+  std::vector<long> down_heavy;  // empty until `weighed`
 
   void fit(std::size_t n) {
     if (up_stamp.size() >= n) return;
     up_stamp.resize(n, 0);
     up_done.resize(n, 0);
     up_length.resize(n, 0);
-    up_heavy.resize(n, 0);
+    if (weighed) up_heavy.resize(n, 0);
     quiet_stamp.resize(n, 0);
     quiet.resize(n, 0);
     down_stamp.resize(n, 0);
     down_done.resize(n, 0);
     down_length.resize(n, 0);
-    down_heavy.resize(n, 0);
+    if (weighed) down_heavy.resize(n, 0);
+  }
+
+  // Keeps the heaviest weights from now on.
+  void weigh() {
+    if (weighed) return;
+    weighed = true;
+    up_heavy.assign(up_stamp.size(), 0);
+    down_heavy.assign(down_stamp.size(), 0);
+  }
+  // The heaviest weight of an entry: 0 while they are not kept.
+  static long heavy_at(const std::vector<long>& heavies, long index) {
+    return heavies.empty() ? 0 : heavies[static_cast<std::size_t>(index)];
   }
 
   // Starts a new epoch of one table: what it holds no longer counts.

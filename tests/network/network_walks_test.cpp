@@ -554,9 +554,20 @@ TEST(NetworkWalksProperty, AcyclicWalkValuesMatchEveryPathWalk) {
       e->weight = static_cast<int>(rng() % 5) - 1;  // negative weights too
     }
     path_walks ref{n.w};
-    for (int i = 0; i < nb; ++i) {
-      ASSERT_EQ(ref.up(i, 0, 3), n.w->up_critical_path(i, 0, 3)) << seed << " " << i;
-      ASSERT_EQ(ref.down(i, 0, 3), n.w->down_critical_path(i, 0, 3)) << seed << " " << i;
+    // The walks of setBddExp keep chain lengths only until a walk is asked
+    // for from outside: on odd seeds they run before the walks compared,
+    // and on every seed again between two rounds of them.
+    auto rewrite_all = [&] {
+      for (int i = 0; i < nb; ++i)
+        if (Bddexpression* e = n.w->Exp_table()[i]) e->setBddExp(bdd(e->bdd_exp));
+    };
+    if (seed % 2) rewrite_all();
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 0; i < nb; ++i) {
+        ASSERT_EQ(ref.up(i, 0, 3), n.w->up_critical_path(i, 0, 3)) << seed << " " << i;
+        ASSERT_EQ(ref.down(i, 0, 3), n.w->down_critical_path(i, 0, 3)) << seed << " " << i;
+      }
+      rewrite_all();
     }
   }
 }
