@@ -195,6 +195,22 @@ void b_automaton::BLIF_put(std::ostream& os, int /*level*/, const std::string& m
 
 b_automaton::~b_automaton() { release_owned(); }
 
+void b_automaton::drop_names() {
+  bddpp_manager* m = manager_associe();
+  if (!m || !m->names) return;
+  // Every array must lie in the manager's names (then the machine owns none
+  // of them): from names to names + nb_vars (where an empty block may
+  // point), compared as std::less does.
+  const std::less<const std::string*> before;
+  const std::string* first = m->names;
+  const std::string* last = m->names + m->nb_vars;
+  for (const std::string* array :
+       {state_names, next_state_names, input_names, output_names, local_names})
+    if (array && (before(array, first) || before(last, array))) return;
+  state_names = next_state_names = input_names = output_names = local_names = nullptr;
+  m->Release_names();
+}
+
 void b_automaton::release_owned() {
   delete[] initial_values;
   initial_values = nullptr;

@@ -176,7 +176,12 @@ class bdd_isomorphe_cache {
 // that a run that only writes the composite never holds the parts' networks
 // and the composite's at once; the parts keep their names, variables,
 // manager, initial values, assertion and invariant, but no equations.
-enum class merge_parts { kept, emptied };
+// `dropped`: emptied, and the parts' names go too as soon as the composite
+// has its own (before anything is translated), where they are their
+// managers' (a read machine's): a caller that only lets the parts go then
+// never holds their names beside the composite's. The parts' name arrays
+// are null from there on.
+enum class merge_parts { kept, emptied, dropped };
 
 // The clock of a machine's latches as its BLIF .latch lines name it: a type
 // ("fe", "re", "ah", "al" or "as") and a control signal (one of the
@@ -284,6 +289,11 @@ class b_automaton {
   // Writes the automaton as one BLIF model named `model_name`. `level` is
   // accepted and ignored.
   void BLIF_put(std::ostream& os, int level, const std::string& model_name) const;
+
+  // Gives back the names of a machine whose name arrays are its manager's
+  // strings (see merge_parts::dropped); the arrays become null. A machine
+  // with names of its own keeps them. Nothing reads its names afterwards.
+  void drop_names();
 
  private:
   // What the destructor releases; also a composition's unwinding, which the

@@ -405,11 +405,16 @@ class part_translation {
   // already has one (an output both parts drive) is ORed into it. The search
   // compares with every earlier equation in index order, existing first.
   void translate_equations() {
-    // Parts to be emptied compute nothing more: their operation caches go.
-    if (params_.parts_after == merge_parts::emptied)
-      for (int j = 0; j < n_; ++j)
-        if (parts_[j]->wood && parts_[j]->wood->manager)
-          parts_[j]->wood->manager->Release_operation_cache();
+    // Parts to be emptied compute nothing more: their operation caches go,
+    // and so do the users lists of those drained at their last translation,
+    // before any part is translated.
+    if (params_.parts_after != merge_parts::kept)
+      for (int j = 0; j < n_; ++j) {
+        Bddexpressionwood* wood = parts_[j]->wood;
+        if (!wood) continue;
+        if (wood->manager) wood->manager->Release_operation_cache();
+        if (last_use(j)) wood->Release_users();
+      }
     for (int j = 0; j < n_; ++j) translate_part(j);
   }
 
@@ -488,7 +493,7 @@ class part_translation {
     auto translate = [&](const Bddexpression* e) { translate_equation(j, e); };
     // A part given more than once is emptied at its last translation only.
     const bool last = last_use(j);
-    if (params_.parts_after == merge_parts::emptied && last) {
+    if (params_.parts_after != merge_parts::kept && last) {
       p->wood->Drain_equations(translate);
       // The translations stored for this part go too: translating its
       // assertion and invariant again only finds the nodes made here.
@@ -639,6 +644,9 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
   names_in_manager_ = all_distinct;
   declare_variables(*this, plan.names, all_distinct);
   take_initial_state(*this, n, parts);
+  // The composite has its names: nothing reads the parts' any more.
+  if (params.parts_after == merge_parts::dropped)
+    for (int j = 0; j < n; ++j) parts[j]->drop_names();
 
   part_translation translation(*this, n, parts, plan.maps, params);
   translation.translate_equations();

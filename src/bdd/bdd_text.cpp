@@ -97,7 +97,7 @@ std::string bddpp_manager::Print_product_to_String_pref_suff(const char* and_sep
     first = false;
     if (value == 0) text += not_prefix;
     text += name_prefix;
-    text += names[id_of_index[index]];
+    text += Name_of_id(id_of_index[index]);
     text += name_suffix;
     if (value == 0) text += not_suffix;
   }
@@ -160,7 +160,7 @@ void bddpp_manager::Print_node_for_eval_BLIF(const std::string& name_prefix,
   };
   auto append_input = [&](const bdd_node* node) {
     out.put(name_prefix);
-    out.put(names[node->var_id]);
+    out.put(Name_of_id(node->var_id));
     out.put(name_suffix);
   };
   auto spill = [&]() {

@@ -155,7 +155,7 @@ class bddpp_manager {
   long long next_node_id;    // node_id of the next node created
   // by id; a name's string stays where it is while the manager lives (the
   // arrays an earlier capacity used are kept), so a caller may hold
-  // pointers into it.
+  // pointers into it. Null once the names are released (Release_names).
   std::string* names;
   bdd_node** var_nodes;      // the variable's own node (positive literal), by id
   int* index_of_id;          // by id
@@ -195,6 +195,19 @@ class bddpp_manager {
   long Index_var_by_bdd(const bdd& f);
   std::string Name_var_by_bdd(const bdd& f);
   std::string Name_var_by_index(long index);
+  // The name of the variable `id` (in range), read in place; empty once the
+  // names are released.
+  const std::string& Name_of_id(long id) const {
+    static const std::string released;
+    return names ? names[id] : released;
+  }
+  // Gives back every variable's name (the arrays of names and the name
+  // table), for a manager whose names nobody reads again: a machine merged
+  // into one that has names of its own, and about to be let go. Its
+  // variables, nodes and functions stay; the names read afterwards are
+  // empty, and a variable declared afterwards is named as usual (a lookup
+  // by name then only finds those).
+  void Release_names();
 
   // --- Cofactors of the root ------------------------------------------------
   bdd Bdd_then(const bdd& f);
@@ -460,6 +473,8 @@ class bddpp_manager {
 
   void grow_variable_arrays(int new_capacity);
   std::vector<std::unique_ptr<std::string[]>> retired_names_;  // see `names`
+  // Makes `names` an array again (of empty names) after Release_names.
+  void restore_names();
   int index_of_node(const bdd_node* n) const;
   // Whether `n`, a node of this store, is a variable's own node: the
   // positive literal, both children the terminal and the else edge negated.

@@ -437,12 +437,12 @@ void bddpp_manager::grow_variable_arrays(int new_capacity) {
   int* new_index_of_id = new int[count]();
   int* new_id_of_index = new int[count]();
   for (int i = 0; i < nb_vars; ++i) {
-    new_names[i] = names[i];  // copied: the old strings stay valid (see `names`)
+    if (names) new_names[i] = names[i];  // copied: the old strings stay valid (see `names`)
     new_var_nodes[i] = var_nodes[i];
     new_index_of_id[i] = index_of_id[i];
     new_id_of_index[i] = id_of_index[i];
   }
-  retired_names_.emplace_back(names);
+  if (names) retired_names_.emplace_back(names);
   delete[] var_nodes;
   delete[] index_of_id;
   delete[] id_of_index;
@@ -462,7 +462,21 @@ void bddpp_manager::Reserve_vars(long count) {
     pending_name_reserve_ = std::max(pending_name_reserve_, static_cast<std::size_t>(count));
 }
 
+void bddpp_manager::Release_names() {
+  delete[] names;
+  names = nullptr;
+  retired_names_.clear();
+  name_table = bdd_name_table();
+  named_vars_ = 0;
+  pending_name_reserve_ = 0;
+}
+
+void bddpp_manager::restore_names() {
+  if (!names) names = new std::string[static_cast<std::uint32_t>(capacity)];
+}
+
 void bddpp_manager::index_names() {
+  restore_names();
   if (pending_name_reserve_ > 0) {
     name_table.reserve(std::max(pending_name_reserve_, static_cast<std::size_t>(nb_vars)));
     pending_name_reserve_ = 0;
@@ -492,6 +506,7 @@ bdd_node* bddpp_manager::declare_var_last(const std::string& name, std::string* 
 
 bdd bddpp_manager::New_distinct_var_last(std::string&& name) {
   if (nb_vars == capacity) grow_variable_arrays(capacity * 2);
+  restore_names();
   names[nb_vars] = std::move(name);
   return bdd(this, 1, make_var_node());
 }
@@ -581,7 +596,7 @@ long bddpp_manager::Index_var_by_bdd(const bdd& f) { return Bdd_if_index(f); }
 
 std::string bddpp_manager::Name_var_by_bdd(const bdd& f) {
   long id = Bdd_if_id(f);
-  if (id >= 0 && id < nb_vars) return names[id];
+  if (id >= 0 && id < nb_vars) return Name_of_id(id);
   if (f.node_ptr && f.node_ptr->var_id == -1) return f.link == 1 ? "1" : "0";
   diagnostics() << "error in bddpp_manager::Name_var_by_bdd()\n"
                 << "bdd defined by: " << f << ", is not correct ...\n"
@@ -593,7 +608,7 @@ std::string bddpp_manager::Name_var_by_index(long index) {
   // Out-of-range indexes are a caller error; answer the neutral "?" rather
   // than read outside the tables.
   if (index < 0 || index >= nb_vars) return "?";
-  return names[id_of_index[index]];
+  return Name_of_id(id_of_index[index]);
 }
 
 // ---------------------------------------------------------------------------

@@ -485,7 +485,7 @@ void bddpp_manager::Print_bdd_structure_loc(std::ostream& os, int indent, bdd_no
     tag();
     return;
   }
-  const std::string& name = n->var_id < nb_vars ? names[n->var_id] : std::string("?");
+  const std::string& name = n->var_id < nb_vars ? Name_of_id(n->var_id) : std::string("?");
   if (is_variable_node(n)) {
     Chars(' ', indent, os);
     os << name;

@@ -399,15 +399,15 @@ int run_sequence(run_request& request) {
       models.second = read2.automaton;
       models.second_declarations->Release_signal_lookup();
 
-      // Only the composite is written: the parts' equations are released as
-      // they are translated, and each part once the composite is done with
-      // it, so that the first one's memory serves the translation of the
-      // second.
+      // Only the composite is written: the parts' names go once the
+      // composite has its own, their equations as they are translated, and
+      // each part once the composite is done with it, so that the first
+      // one's memory serves the translation of the second.
       refused = merge_refusal(*models.first, *models.second);
       if (!refused.empty()) return 1;
       doing = &merging;
       models.composite =
-          merge(models.first, models.second, {merge_parts::emptied, release_read_machine});
+          merge(models.first, models.second, {merge_parts::dropped, release_read_machine});
       report_loops(request, *models.composite);
       doing = &writing;
       models.composite->BLIF_put(request.output.stream(), request.level, request.model_name);

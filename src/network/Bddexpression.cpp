@@ -139,7 +139,7 @@ void Bddexpressionwood::forget_equations() {
   users_faithful_ = true;
 }
 
-void Bddexpressionwood::release_users() {
+void Bddexpressionwood::Release_users() {
   memo_.reset();
   for (int i = 0; i < allocated_; ++i) int_set().swap(to_vars[i]);
 }
@@ -248,7 +248,7 @@ const std::string* variable_name(const Bddexpressionwood* wood, const bdd& var) 
   bddpp_manager* m = wood ? wood->manager : nullptr;
   if (!m || var.manager_ptr != m || !var.node_ptr) return nullptr;
   const long id = var.node_ptr->var_id;
-  return id >= 0 && id < m->nb_vars ? &m->names[id] : nullptr;
+  return id >= 0 && id < m->nb_vars && m->names ? &m->names[id] : nullptr;
 }
 
 // `given`, as the manager's string when `var` is a variable of that name.

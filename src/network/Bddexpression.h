@@ -137,7 +137,7 @@ class Bddexpressionwood {
   // manager and the lengths of its tables stay.
   template <class Use>
   void Drain_equations(Use use) {
-    release_users();
+    Release_users();
     for (int index : expression_ids) {
       use(static_cast<const Bddexpression*>(exp_table[index]));
       delete exp_table[index];
@@ -145,6 +145,13 @@ class Bddexpressionwood {
     }
     forget_equations();
   }
+
+  // Gives back the users lists and the walks' memo, for a network whose
+  // equations are about to be drained (which leaves the lists empty): a
+  // network drained into another is then not at its largest beside it.
+  // Nothing is walked again until the equations are gone: a walk would
+  // find no users.
+  void Release_users();
 
   // The n-th equation by increasing variable index (n from 0); null with a
   // diagnostic when there is none.
@@ -197,10 +204,6 @@ class Bddexpressionwood {
   int allocated_ = 0;  // entries of the three tables: `length`, or fewer when reserved
   void grow_tables(long wanted, bool exact = false);
   void forget_equations();
-  // Gives back the users lists and the walks' memo, which nothing reads
-  // while the equations are drained (they end empty anyway), so that a
-  // network drained into another is not at its largest beside it.
-  void release_users();
   void clear_entries(int from, int to);
   Bddexpression* equation_at(long index) const;
   walk_memo& memo();

@@ -217,7 +217,7 @@ void Bddexpression::write_blif(std::ostream& os, const std::string& node_prefix,
   const long var_id = m->Bdd_if_id(bdd_var);
   std::string other;  // the name of a left member that is not a variable
   if (var_id < 0 || var_id >= m->nb_vars) other = m->Name_var_by_bdd(bdd_var);
-  const std::string& y = other.empty() ? m->names[var_id] : other;
+  const std::string& y = other.empty() ? m->Name_of_id(var_id) : other;
   line.clear();
   if (m->Bdd_is_var(bdd_exp)) {
     const std::string input = m->Name_var_by_bdd(bdd_exp);

@@ -166,6 +166,38 @@ TEST(Merge, EmptiedPartsGiveTheSameMachine) {
   fresh.release();
 }
 
+// Dropping the parts' names as well changes nothing of the composite either:
+// the parts keep their variables (and their functions, which translate
+// after the names are gone), with null name arrays and a manager without
+// names. A part given twice is dropped once.
+TEST(Merge, DroppedPartsGiveTheSameMachineWithoutTheirNames) {
+  fixture_pair kept = make_feedback_pair();
+  fixture_pair dropped = make_feedback_pair();
+  b_automaton* reference = merge(kept.first, kept.second);
+  b_automaton* merged = merge(dropped.first, dropped.second, {merge_parts::dropped});
+  ASSERT_NE(nullptr, merged);
+  EXPECT_EQ(written(*reference, 0, "m"), written(*merged, 0, "m"));
+  EXPECT_EQ(reference->manager_associe()->next_node_id, merged->manager_associe()->next_node_id);
+  for (b_automaton* part : {dropped.first, dropped.second}) {
+    EXPECT_EQ(0, part->wood->exp_number());
+    EXPECT_EQ(nullptr, part->input_names);
+    EXPECT_EQ(nullptr, part->local_names);
+    EXPECT_EQ(nullptr, part->manager_associe()->names);
+    EXPECT_EQ("", part->manager_associe()->Name_var_by_index(0));
+  }
+  EXPECT_EQ(kept.first->manager_associe()->nb_vars, dropped.first->manager_associe()->nb_vars);
+  EXPECT_EQ("a", kept.first->nom_input(0));
+
+  b_automaton* again = merge(kept.first, kept.first);
+  fixture_pair fresh = make_feedback_pair();
+  b_automaton* again_dropped = merge(fresh.first, fresh.first, {merge_parts::dropped});
+  EXPECT_EQ(written(*again, 0, "m"), written(*again_dropped, 0, "m"));
+  for (b_automaton* a : {reference, merged, again, again_dropped}) delete a;
+  kept.release();
+  dropped.release();
+  fresh.release();
+}
+
 // Each part is told once that it may go: right after its equations when its
 // conditions are constants (as a read machine's), else once the composite
 // is complete. Releasing it there changes nothing of the composite.

@@ -178,6 +178,35 @@ TEST(BddStore, LookupsOutOfRangeReportAndAnswerNeutralValues) {
   EXPECT_EQ(numbers[7], -1);
 }
 
+// Released names read empty everywhere; the variables, the functions over
+// them and the numbering go on, and a variable declared afterwards is named
+// and found by name again.
+TEST(BddStore, ReleasedNamesReadEmptyAndLaterVariablesAreNamed) {
+  bddpp_manager m;
+  m.Reserve_vars(40);
+  for (int i = 0; i < 40; ++i) m.New_distinct_var_last("long_variable_name_" + std::to_string(i));
+  const bdd f = m.Bdd_and(m.Bdd_var_by_index(3), m.Bdd_not(m.Bdd_var_by_index(7)));
+  ASSERT_EQ(3, m.Index_var_by_name("long_variable_name_3"));
+  m.Release_names();
+  EXPECT_EQ(nullptr, m.names);
+  EXPECT_EQ("", m.Name_var_by_index(3));
+  EXPECT_EQ("", m.Name_var_by_bdd(m.Bdd_var_by_index(3)));
+  EXPECT_EQ("<>&!<>", m.Print_product_to_String_pref_suff("&", "!", "", f, "<", ">"));
+  const long long next = m.next_node_id;
+  const bdd g = m.Bdd_or(f, m.Bdd_var_by_index(39));
+  EXPECT_LT(next, m.next_node_id);
+  EXPECT_EQ(f, m.Bdd_and(g, f));
+
+  const bdd late = m.New_var_last("late");
+  EXPECT_EQ(40, m.Index_var_by_bdd(late));
+  EXPECT_EQ("late", m.Name_var_by_index(40));
+  EXPECT_EQ(40, m.Index_var_by_name("late"));
+  EXPECT_EQ(-1, m.Index_var_by_name("long_variable_name_3"));
+  for (int i = 0; i < 40; ++i) m.New_distinct_var_last("more_" + std::to_string(i));  // grows
+  EXPECT_EQ("late", m.Name_var_by_index(40));
+  EXPECT_EQ("more_39", m.Name_var_by_index(80));
+}
+
 TEST(BddStore, ConstantsAndLiteralsAnswerTheRootQueries) {
   bddpp_manager m;
   bdd a = m.New_var_last("a");
