@@ -72,8 +72,8 @@ bdd_node* isomorphe_rec(bddpp_manager* source, bddpp_manager* target, int link, 
     const bdd low = target->Bdd_and(not_x, ee);
     const bdd high = target->Bdd_and(x, te);
     const bdd r = target->Bdd_or(low, high);
-    result = r.node_ptr;
-    result_link = r.link;
+    result = r.node();
+    result_link = r.link_type();
   }
   if (result) cache.insert(link, f, edge_key(result_link, result), *source);
   out_link = result_link;
@@ -539,13 +539,13 @@ class part_translation {
 
   static bool constant_conditions(const b_automaton* p) {
     for (const bdd* f : {&p->assertion, &p->invariant})
-      if (f->node_ptr && f->manager_ptr && f->node_ptr->var_id >= 0) return false;
+      if (f->node() && f->manager_ptr && f->node()->var_id >= 0) return false;
     return true;
   }
 
   condition translated_condition(int j, const bdd& f) {
     condition t;
-    t.present = f.node_ptr && f.manager_ptr;
+    t.present = f.node() && f.manager_ptr;
     if (t.present) t.value = translated(j, f);
     return t;
   }
@@ -569,7 +569,7 @@ class part_translation {
     for (int j = 0; j < n_; ++j) {
       const condition t = condition_of(j, which);
       if (!t.present) continue;
-      if (!result.node_ptr) result = t.value;
+      if (!result.node()) result = t.value;
       else result = m_->Bdd_and(t.value, result);
     }
   }
@@ -597,11 +597,11 @@ bool give_distinct_names(composite_names& names) {
 
 bdd b_automaton::bdd_isomorphe(bddpp_manager* target, const bdd& f, const int* map,
                                bdd_isomorphe_cache* cache) const {
-  if (!f.manager_ptr || !f.node_ptr) return bdd();
+  if (!f.manager_ptr || !f.node()) return bdd();
   bdd_isomorphe_cache local;
   int link = 1;
   bdd_node* n =
-      isomorphe_rec(f.manager_ptr, target, f.link, f.node_ptr, map, cache ? *cache : local, link);
+      isomorphe_rec(f.manager_ptr, target, f.link_type(), f.node(), map, cache ? *cache : local, link);
   return n ? bdd(target, link, n) : bdd();
 }
 

@@ -45,18 +45,30 @@ class bdd_node_budget_exceeded : public std::bad_alloc {
 class bdd {
  public:
   bddpp_manager* manager_ptr;  // null in a null handle
-  int link;                    // +1 or -1; 0 in a null handle
-  bdd_node* node_ptr;          // null in a null handle
 
-  bdd();
+  bdd() : manager_ptr(nullptr), edge_(0) {}
   bdd(bddpp_manager* manager, int link, bdd_node* node);
   bdd(const bdd& other);
   bdd& operator=(const bdd& other);
   ~bdd();
 
-  int link_type() const { return link; }
-  bdd_node* node() const { return node_ptr; }
+  // +1 or -1; 0 in a null handle.
+  int link_type() const {
+    return static_cast<int>(static_cast<std::uint32_t>(edge_ << 30)) >> 30;
+  }
+  // Null in a null handle.
+  bdd_node* node() const { return reinterpret_cast<bdd_node*>(edge_ & ~link_bits); }
   bddpp_manager* manager_ref() const { return manager_ptr; }
+
+  friend bool operator==(const bdd& f, const bdd& g);
+
+ private:
+  // The node's address and the link in one word, so that a handle is two
+  // words (a network holds two per equation): nodes are aligned to at least
+  // 8 bytes, and the two low bits keep the link in two's complement (+1 as
+  // 01, -1 as 11, 0 as 00).
+  static constexpr std::uintptr_t link_bits = 3;
+  std::uintptr_t edge_;
 };
 
 bool operator==(const bdd& f, const bdd& g);

@@ -21,43 +21,45 @@
 // ---------------------------------------------------------------------------
 // Handle
 
-bdd::bdd() : manager_ptr(nullptr), link(0), node_ptr(nullptr) {}
+static_assert(alignof(bdd_node) >= 4, "a handle keeps the link in a node address's low bits");
 
 bdd::bdd(bddpp_manager* manager, int link_type, bdd_node* node)
-    : manager_ptr(manager), link(link_type), node_ptr(node) {
-  if (node_ptr) ++node_ptr->ref_count;
+    : manager_ptr(manager),
+      edge_(reinterpret_cast<std::uintptr_t>(node) |
+            (static_cast<std::uintptr_t>(link_type) & link_bits)) {
+  if (node) ++node->ref_count;
 }
 
-bdd::bdd(const bdd& other)
-    : manager_ptr(other.manager_ptr), link(other.link), node_ptr(other.node_ptr) {
-  if (node_ptr) ++node_ptr->ref_count;
+bdd::bdd(const bdd& other) : manager_ptr(other.manager_ptr), edge_(other.edge_) {
+  if (bdd_node* n = node()) ++n->ref_count;
 }
 
 bdd& bdd::operator=(const bdd& other) {
-  if (node_ptr != other.node_ptr) {
-    if (node_ptr) --node_ptr->ref_count;
-    if (other.node_ptr) ++other.node_ptr->ref_count;
+  bdd_node* const old_node = node();
+  bdd_node* const new_node = other.node();
+  if (old_node != new_node) {
+    if (old_node) --old_node->ref_count;
+    if (new_node) ++new_node->ref_count;
   }
   manager_ptr = other.manager_ptr;
-  link = other.link;
-  node_ptr = other.node_ptr;
+  edge_ = other.edge_;
   return *this;
 }
 
 bdd::~bdd() {
-  if (node_ptr) --node_ptr->ref_count;
+  if (bdd_node* n = node()) --n->ref_count;
 }
 
 bool operator==(const bdd& f, const bdd& g) {
-  return f.manager_ptr == g.manager_ptr && f.link == g.link && f.node_ptr == g.node_ptr;
+  return f.manager_ptr == g.manager_ptr && f.edge_ == g.edge_;
 }
 
 bool operator!=(const bdd& f, const bdd& g) { return !(f == g); }
 
 std::ostream& operator<<(std::ostream& os, const bdd& f) {
-  os << "adr manager= " << static_cast<const void*>(f.manager_ptr) << ", link type =" << f.link
-     << ", adr node= " << static_cast<const void*>(f.node_ptr) << ", ";
-  if (f.node_ptr) os << "node signature: " << f.node_ptr->signature();
+  os << "adr manager= " << static_cast<const void*>(f.manager_ptr) << ", link type =" << f.link_type()
+     << ", adr node= " << static_cast<const void*>(f.node()) << ", ";
+  if (f.node()) os << "node signature: " << f.node()->signature();
   return os;
 }
 
@@ -573,23 +575,23 @@ long bddpp_manager::Index_var_by_name(const std::string& name) {
 }
 
 long bddpp_manager::Bdd_if_id(const bdd& f) {
-  if (f.manager_ptr != this || !f.node_ptr) {
+  if (f.manager_ptr != this || !f.node()) {
     diagnostics() << "Error in bddpp_manager::Bdd_if_id(): bad Bdd manager or bdd not initialized!"
                   << std::endl;
     return -3;
   }
-  return f.node_ptr->var_id;
+  return f.node()->var_id;
 }
 
 long bddpp_manager::Bdd_if_index(const bdd& f) {
-  if (f.manager_ptr != this || !f.node_ptr) {
+  if (f.manager_ptr != this || !f.node()) {
     diagnostics()
         << "Error in bddpp_manager::Bdd_if_index(): bad Bdd manager or bdd not initialized!"
         << std::endl;
     return -3;
   }
-  if (f.node_ptr->var_id < 0) return -1;
-  return index_of_id[f.node_ptr->var_id];
+  if (f.node()->var_id < 0) return -1;
+  return index_of_id[f.node()->var_id];
 }
 
 long bddpp_manager::Index_var_by_bdd(const bdd& f) { return Bdd_if_index(f); }
@@ -597,7 +599,7 @@ long bddpp_manager::Index_var_by_bdd(const bdd& f) { return Bdd_if_index(f); }
 std::string bddpp_manager::Name_var_by_bdd(const bdd& f) {
   long id = Bdd_if_id(f);
   if (id >= 0 && id < nb_vars) return Name_of_id(id);
-  if (f.node_ptr && f.node_ptr->var_id == -1) return f.link == 1 ? "1" : "0";
+  if (f.node() && f.node()->var_id == -1) return f.link_type() == 1 ? "1" : "0";
   diagnostics() << "error in bddpp_manager::Name_var_by_bdd()\n"
                 << "bdd defined by: " << f << ", is not correct ...\n"
                 << "(typebdd = " << id << ")" << std::endl;
@@ -615,19 +617,19 @@ std::string bddpp_manager::Name_var_by_index(long index) {
 // Cofactors of the root
 
 bdd bddpp_manager::Bdd_then(const bdd& f) {
-  if (!f.node_ptr) return bdd();
-  if (f.node_ptr->var_id < 0) return Bdd_one();
-  return bdd(this, f.link, f.node_ptr->then_node);
+  if (!f.node()) return bdd();
+  if (f.node()->var_id < 0) return Bdd_one();
+  return bdd(this, f.link_type(), f.node()->then_node);
 }
 
 bdd bddpp_manager::Bdd_else(const bdd& f) {
-  if (!f.node_ptr) return bdd();
-  if (f.node_ptr->var_id < 0) return Bdd_one();
-  return bdd(this, f.link * f.node_ptr->else_link, f.node_ptr->else_node);
+  if (!f.node()) return bdd();
+  if (f.node()->var_id < 0) return Bdd_one();
+  return bdd(this, f.link_type() * f.node()->else_link, f.node()->else_node);
 }
 
 bdd bddpp_manager::Bdd_if(const bdd& f) {
-  long id = f.node_ptr ? f.node_ptr->var_id : -3;
+  long id = f.node() ? f.node()->var_id : -3;
   long index = id >= 0 && id < nb_vars ? index_of_id[id] : id;
   if (index < 0 || index >= nb_vars) {
     diagnostics() << "\ncalling bddpp_manager::Bdd_if() with bdd index= " << index
@@ -642,25 +644,25 @@ bdd bddpp_manager::Bdd_if(const bdd& f) {
 
 // A null handle, or one of another manager, is no variable of this one.
 int bddpp_manager::Bdd_is_var(const bdd& f) {
-  return f.manager_ptr == this && f.node_ptr && is_variable_node(f.node_ptr) && f.link == 1;
+  return f.manager_ptr == this && f.node() && is_variable_node(f.node()) && f.link_type() == 1;
 }
 
 int bddpp_manager::Bdd_is_negvar(const bdd& f) {
-  return f.manager_ptr == this && f.node_ptr && is_variable_node(f.node_ptr) && f.link == -1;
+  return f.manager_ptr == this && f.node() && is_variable_node(f.node()) && f.link_type() == -1;
 }
 
 int bddpp_manager::Bdd_is_tautology(const bdd& f, int value) {
   return value != 0 ? Bdd_is_one_tautologic(f) : Bdd_is_zero_tautologic(f);
 }
 
-int bddpp_manager::Bdd_is_tautology(const bdd& f) { return f.node_ptr == one_node ? 1 : 0; }
+int bddpp_manager::Bdd_is_tautology(const bdd& f) { return f.node() == one_node ? 1 : 0; }
 
 int bddpp_manager::Bdd_is_one_tautologic(const bdd& f) {
-  return f.node_ptr == one_node && f.link == 1 ? 1 : 0;
+  return f.node() == one_node && f.link_type() == 1 ? 1 : 0;
 }
 
 int bddpp_manager::Bdd_is_zero_tautologic(const bdd& f) {
-  return f.node_ptr == one_node && f.link == -1 ? 1 : 0;
+  return f.node() == one_node && f.link_type() == -1 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------

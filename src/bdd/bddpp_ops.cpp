@@ -228,7 +228,7 @@ bdd_node* bddpp_manager::Bdd_and_uncached(int a, bdd_node* x, int b, bdd_node* y
 
 bdd bddpp_manager::Bdd_and(const bdd& f, const bdd& g) {
   int link = 1;
-  bdd_node* n = Bdd_and(f.link, f.node_ptr, g.link, g.node_ptr, link);
+  bdd_node* n = Bdd_and(f.link_type(), f.node(), g.link_type(), g.node(), link);
   return bdd(this, link, n);
 }
 
@@ -246,11 +246,11 @@ bdd_node* bddpp_manager::Bdd_or(int a, bdd_node* x, int b, bdd_node* y, int& lin
 
 bdd bddpp_manager::Bdd_or(const bdd& f, const bdd& g) {
   int link = 1;
-  bdd_node* n = Bdd_or(f.link, f.node_ptr, g.link, g.node_ptr, link);
+  bdd_node* n = Bdd_or(f.link_type(), f.node(), g.link_type(), g.node(), link);
   return bdd(this, link, n);
 }
 
-bdd bddpp_manager::Bdd_not(const bdd& f) { return bdd(this, -f.link, f.node_ptr); }
+bdd bddpp_manager::Bdd_not(const bdd& f) { return bdd(this, -f.link_type(), f.node()); }
 
 // ---------------------------------------------------------------------------
 // Composites
@@ -301,23 +301,23 @@ int bddpp_manager::Bdds_excl(const bdd& f, const bdd& g) {
 // cache is what keeps this linear in the size of f instead of its paths.
 
 bdd bddpp_manager::compose_rec(const bdd& f, int x_index, const bdd& g) {
-  if (f.node_ptr == one_node || !f.node_ptr || f.node_ptr->var_id < 0) return f;
-  std::uintptr_t kf = edge_key(f.link, f.node_ptr);
-  std::uintptr_t kg = edge_key(g.link, g.node_ptr);
+  if (f.node() == one_node || !f.node() || f.node()->var_id < 0) return f;
+  std::uintptr_t kf = edge_key(f.link_type(), f.node());
+  std::uintptr_t kg = edge_key(g.link_type(), g.node());
   std::uintptr_t kc = (static_cast<std::uintptr_t>(x_index + 4) << 2) | op_compose;
   std::uintptr_t hit;
   if (cache_find(kf, kg, kc, hit)) return bdd(this, edge_link(hit), edge_node(hit));
   bdd t = compose_rec(Bdd_then(f), x_index, g);
   bdd e = compose_rec(Bdd_else(f), x_index, g);
-  int f_index = index_of_id[f.node_ptr->var_id];
+  int f_index = index_of_id[f.node()->var_id];
   bdd r = f_index == x_index ? Bdd_ite(g, t, e) : Bdd_ite(1, f_index, t, e);
-  if (r.node_ptr) cache_store(kf, kg, kc, edge_key(r.link, r.node_ptr));
+  if (r.node()) cache_store(kf, kg, kc, edge_key(r.link_type(), r.node()));
   return r;
 }
 
 bdd bddpp_manager::Bdd_compose_loc(const bdd& f, const bdd& x, const bdd& g) {
   cache_fit();
-  int x_index = x.node_ptr ? index_of_node(x.node_ptr) : -3;
+  int x_index = x.node() ? index_of_node(x.node()) : -3;
   return compose_rec(f, x_index, g);
 }
 

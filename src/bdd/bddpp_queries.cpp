@@ -83,7 +83,7 @@ int bddpp_manager::Bdd_node_depends_on(bdd_node* f, bdd_node* v) {
 }
 
 int bddpp_manager::Bdd_depends_on(const bdd& f, const bdd& v) {
-  return Bdd_node_depends_on(f.node_ptr, v.node_ptr);
+  return Bdd_node_depends_on(f.node(), v.node());
 }
 
 int_set bddpp_manager::set_of_id_depend_on(const bdd& f) {
@@ -93,14 +93,14 @@ int_set bddpp_manager::set_of_id_depend_on(const bdd& f) {
     return {};
   }
   std::vector<int>& ids = support_ids_;
-  collect_support(f.node_ptr, ids);
+  collect_support(f.node(), ids);
   return int_set(ids.begin(), ids.end());
 }
 
 int_set bddpp_manager::set_of_index_depend_on(const bdd& f) {
   if (f.manager_ptr != this) return set_of_id_depend_on(f);  // the warning, and nothing
   std::vector<int>& indexes = support_ids_;
-  collect_support(f.node_ptr, indexes);
+  collect_support(f.node(), indexes);
   for (int& i : indexes) i = index_of_id[i];
   return int_set(indexes.begin(), indexes.end());
 }
@@ -129,8 +129,8 @@ int bddpp_manager::exists_common_variables(const bdd& f, const bdd& g) {
 // Cubes and literal arrays
 
 int bddpp_manager::Bdd_is_cube(const bdd& f) {
-  int link = f.link;
-  bdd_node* n = f.node_ptr;
+  int link = f.link_type();
+  bdd_node* n = f.node();
   while (n && n != one_node && n->var_id >= 0) {
     bool then_zero = link == -1 && n->then_node == one_node;
     int else_sign = link * n->else_link;
@@ -166,7 +166,7 @@ void bddpp_manager::Bdd_node_to_literals(int link, bdd_node* f, int* literals) {
 }
 
 void bddpp_manager::Bdd_to_literals(const bdd& f, int* literals) {
-  Bdd_node_to_literals(f.link, f.node_ptr, literals);
+  Bdd_node_to_literals(f.link_type(), f.node(), literals);
 }
 
 bdd bddpp_manager::Literals_to_bdd(int* literals) {
@@ -193,9 +193,9 @@ int bddpp_manager::Bdd_OneSat(bdd_node* f, int link, int* literals) {
 bdd bddpp_manager::Bdd_satisfy(const bdd& f) {
   // Nothing satisfies zero; the empty literal array would read as the
   // constant one, so zero is answered with zero.
-  if (f.node_ptr == one_node && f.link == -1) return Bdd_zero();
+  if (f.node() == one_node && f.link_type() == -1) return Bdd_zero();
   std::vector<int> literals(nb_vars, 2);
-  Bdd_OneSat(f.node_ptr, f.link, literals.data());
+  Bdd_OneSat(f.node(), f.link_type(), literals.data());
   return Literals_to_bdd(literals.data());
 }
 
@@ -360,10 +360,10 @@ bdd_node* bddpp_manager::Bdd_cube_reduce(int link, bdd_node* f, int c_link, bdd_
 // non-terminal node is no constant, so the walk stops there.
 bool bddpp_manager::cube_implies(const bdd& c, const bdd& f) {
   std::vector<int>& touched = support_ids_;
-  const int last = load_cube_literals(c.link, c.node_ptr, touched);
+  const int last = load_cube_literals(c.link_type(), c.node(), touched);
   restriction_memo& seen = restriction_memo_;
   seen.start();
-  std::vector<std::pair<bdd_node*, int>> todo{{f.node_ptr, f.link}};
+  std::vector<std::pair<bdd_node*, int>> todo{{f.node(), f.link_type()}};
   bool one = true;
   while (one && !todo.empty()) {
     const auto [n, s] = todo.back();
@@ -411,7 +411,7 @@ void bddpp_manager::clear_cube_literals(const std::vector<int>& touched) {
 bdd bddpp_manager::Bdd_cube_reduce(const bdd& f, const bdd& c) {
   cache_fit();
   int out_link = 1;
-  bdd_node* r = Bdd_cube_reduce(f.link, f.node_ptr, c.link, c.node_ptr, out_link);
+  bdd_node* r = Bdd_cube_reduce(f.link_type(), f.node(), c.link_type(), c.node(), out_link);
   return bdd(this, out_link, r);
 }
 
@@ -456,11 +456,11 @@ void bddpp_manager::Chars(char c, int count, std::ostream& os) {
 }
 
 void bddpp_manager::Print_bdd_structure(std::ostream& os, const bdd& f) {
-  bdd_node* root = f.node_ptr;
+  bdd_node* root = f.node();
   Bdd_clear_marks(root);
   Bdd_incremental_id(root, 0);
   Bdd_clear_marks(root);
-  if (f.link == 1) {
+  if (f.link_type() == 1) {
     Print_bdd_structure_loc(os, 0, root);
   } else {
     os << "not(\n";

@@ -246,8 +246,8 @@ namespace {
 // network's variables; null otherwise.
 const std::string* variable_name(const Bddexpressionwood* wood, const bdd& var) {
   bddpp_manager* m = wood ? wood->manager : nullptr;
-  if (!m || var.manager_ptr != m || !var.node_ptr) return nullptr;
-  const long id = var.node_ptr->var_id;
+  if (!m || var.manager_ptr != m || !var.node()) return nullptr;
+  const long id = var.node()->var_id;
   return id >= 0 && id < m->nb_vars && m->names ? &m->names[id] : nullptr;
 }
 

@@ -296,11 +296,11 @@ TEST(BddProperty, AndOrCreateNodesInTheOrderOfTheirPlainRecursions) {
     std::size_t i = rng() % fv.size(), j = rng() % fv.size();
     bool is_or = rng() % 2;
     int sa = rng() % 2 ? 1 : -1, sb = rng() % 2 ? 1 : -1;
-    bdd f(&fast, sa * fv[i].link, fv[i].node()), g(&fast, sb * fv[j].link, fv[j].node());
+    bdd f(&fast, sa * fv[i].link_type(), fv[i].node()), g(&fast, sb * fv[j].link_type(), fv[j].node());
     bdd r = is_or ? fast.Bdd_or(f, g) : fast.Bdd_and(f, g);
     int link = 1;
-    bdd_node* n = reference_op(reference, is_or, sa * rv[i].link, rv[i].node(),
-                               sb * rv[j].link, rv[j].node(), link);
+    bdd_node* n = reference_op(reference, is_or, sa * rv[i].link_type(), rv[i].node(),
+                               sb * rv[j].link_type(), rv[j].node(), link);
     ASSERT_EQ(r.node()->node_id, n->node_id) << "step " << s;
     ASSERT_EQ(r.link_type(), link) << "step " << s;
     ASSERT_EQ(fast.next_node_id, reference.next_node_id) << "step " << s;

@@ -11,8 +11,8 @@
 
 // Value of f under an assignment given as one bit per variable index.
 inline bool eval_bdd(const bdd& f, std::uint64_t bits) {
-  int link = f.link;
-  const bdd_node* n = f.node_ptr;
+  int link = f.link_type();
+  const bdd_node* n = f.node();
   while (n->var_id >= 0) {
     int index = f.manager_ptr->index_of_id[n->var_id];
     if ((bits >> index) & 1u) {
