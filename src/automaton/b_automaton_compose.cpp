@@ -644,9 +644,13 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
   names_in_manager_ = all_distinct;
   declare_variables(*this, plan.names, all_distinct);
   take_initial_state(*this, n, parts);
-  // The composite has its names: nothing reads the parts' any more.
+  // The composite has its names: nothing reads the parts' any more, and
+  // nothing looks a node of theirs up again.
   if (params.parts_after == merge_parts::dropped)
-    for (int j = 0; j < n; ++j) parts[j]->drop_names();
+    for (int j = 0; j < n; ++j) {
+      parts[j]->drop_names();
+      if (bddpp_manager* pm = parts[j]->manager_associe()) pm->Release_unique_table();
+    }
 
   part_translation translation(*this, n, parts, plan.maps, params);
   translation.translate_equations();

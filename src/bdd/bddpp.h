@@ -367,6 +367,13 @@ class bddpp_manager {
   // back, for a manager that will compute little or nothing more. What the
   // cache held is only ever found again, so no result changes.
   void Release_operation_cache();
+  // Gives back the unique table as well, for a manager that will make no
+  // node for a long while (a machine merged into another, whose nodes are
+  // only read): its nodes stay, and the table is built again from them the
+  // next time a node is looked up. A manager given nodes from outside its
+  // own operations (Map_integrate, a node built with it) keeps its table,
+  // since those could not be found again in its store.
+  void Release_unique_table();
   // A ceiling on the nodes of each manager of the process, for harnesses
   // that run millions of inputs and would rather drop one that builds huge
   // diagrams than wait for it. Past it a manager refuses its next node
@@ -404,6 +411,11 @@ class bddpp_manager {
   // Unique table: open addressing on the node's full identity.
   bdd_table<std::uintptr_t> unique_slots_;  // tagged node addresses; 0 is empty
   std::size_t unique_used_ = 0;
+  bool unique_released_ = false;  // see Release_unique_table
+  bool integrated_ = false;       // a node was entered by Map_integrate
+  // The table again after Release_unique_table: every node of the blocks
+  // but the terminal and the variables' own nodes.
+  void unique_rebuild();
   static std::size_t identity_hash(long var_id, int else_link, const bdd_node* t,
                                    const bdd_node* e) {
     return hash_words(reinterpret_cast<std::uintptr_t>(t),

@@ -268,7 +268,37 @@ void bddpp_manager::unique_grow() {
 }
 
 void bddpp_manager::Map_integrate(bdd_node* node) {
-  if (node) unique_insert(node);
+  if (!node) return;
+  if (unique_released_) unique_rebuild();
+  integrated_ = true;
+  unique_insert(node);
+}
+
+void bddpp_manager::Release_unique_table() {
+  if (integrated_ || unique_released_) return;
+  bdd_table<std::uintptr_t>().swap(unique_slots_);
+  unique_released_ = true;
+}
+
+void bddpp_manager::unique_rebuild() {
+  std::size_t slot_count = initial_unique_slots;
+  while (unique_used_ * 4 > slot_count * 3) slot_count *= 2;
+  bdd_table<std::uintptr_t>(slot_count, true).swap(unique_slots_);
+  unique_released_ = false;
+  const std::size_t mask = slot_count - 1;
+  for (std::size_t b = 0; b < blocks_.size(); ++b) {
+    bdd_node* nodes = blocks_[b].memory.data();
+    const std::size_t used = b + 1 == blocks_.size() ? block_used_ : blocks_[b].capacity;
+    for (std::size_t k = 0; k < used; ++k) {
+      bdd_node* n = nodes + k;
+      // (A node whose construction failed has no children.)
+      if (n == one_node || !n->then_node || is_variable_node(n)) continue;
+      const std::size_t hash = identity_hash(n->var_id, n->else_link, n->then_node, n->else_node);
+      std::size_t i = hash & mask;
+      while (unique_slots_[i]) i = (i + 1) & mask;
+      unique_slots_[i] = make_slot(n, hash);
+    }
+  }
 }
 
 int bddpp_manager::index_of_node(const bdd_node* n) const {
@@ -301,6 +331,7 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(long index, int then_link, int 
     return nullptr;
   }
   int var = id_of_index[index];
+  if (unique_released_) unique_rebuild();
   std::size_t slot, hash;
   if (bdd_node* found = unique_lookup(var, s, then_node, else_node, slot, hash)) return found;
   // The one place where internal nodes come into being.

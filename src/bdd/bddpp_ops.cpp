@@ -41,6 +41,11 @@ void bddpp_manager::cache_review() {
 void bddpp_manager::Release_operation_cache() {
   bdd_table<cache_entry>(initial_cache_entries).swap(cache_);
   cache_lookups_ = cache_hits_ = 0;
+  // The scratch of the walks and restrictions, one entry per variable, is
+  // sized again on demand.
+  std::vector<int>().swap(scratch_literals_);
+  std::vector<std::uint32_t>().swap(support_var_stamp_);
+  std::vector<bdd_node*>().swap(walk_seen_);
 }
 
 void bddpp_manager::Set_computed_tables(bool enabled) {

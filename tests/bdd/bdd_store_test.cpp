@@ -207,6 +207,43 @@ TEST(BddStore, ReleasedNamesReadEmptyAndLaterVariablesAreNamed) {
   EXPECT_EQ("more_39", m.Name_var_by_index(80));
 }
 
+// A released unique table is built again at the next node: existing
+// functions are found again, and new nodes are numbered as in a manager
+// that kept its table all along.
+TEST(BddStore, ReleasedUniqueTableFindsEveryNodeAgain) {
+  auto build = [](bddpp_manager& m, bool release) {
+    for (int i = 0; i < 12; ++i) m.New_var_last("v" + std::to_string(i));
+    auto v = [&](int i) { return m.Bdd_var_by_index(i); };
+    bdd f = m.Bdd_one();
+    for (int i = 0; i + 1 < 12; i += 2) f = m.Bdd_and(f, m.Bdd_or(v(i), m.Bdd_not(v(i + 1))));
+    const bdd g = m.Bdd_xor(f, m.Bdd_and(v(0), v(11)));
+    const long long before = m.next_node_id;
+    if (release) m.Release_unique_table();
+    // Found again: nothing new.
+    bdd f_again = m.Bdd_one();
+    for (int i = 0; i + 1 < 12; i += 2) f_again = m.Bdd_and(f_again, m.Bdd_or(v(i), m.Bdd_not(v(i + 1))));
+    EXPECT_EQ(f, f_again);
+    EXPECT_EQ(g, m.Bdd_xor(f, m.Bdd_and(v(0), v(11))));
+    EXPECT_EQ(before, m.next_node_id);
+    // New nodes, then a second release and more.
+    bdd h = m.Bdd_or(g, m.Bdd_and(v(3), v(5)));
+    if (release) m.Release_unique_table();
+    h = m.Bdd_and(h, m.Bdd_xor(v(2), v(9)));
+    return std::make_pair(static_cast<long long>(h.node()->node_id), m.next_node_id);
+  };
+  bddpp_manager kept, released;
+  EXPECT_EQ(build(kept, false), build(released, true));
+
+  // A node entered from outside keeps the table where it is.
+  bddpp_manager m;
+  const bdd a = m.New_var_last("a"), b = m.New_var_last("b");
+  bdd_node outside(nullptr, 99, 0, 0, 1, b.node(), m.one_node);
+  m.Map_integrate(&outside);
+  m.Release_unique_table();
+  int link = 1;
+  EXPECT_EQ(&outside, m.Find_or_create_bdd_node(0, 1, 1, b.node(), m.one_node, link));
+}
+
 TEST(BddStore, ConstantsAndLiteralsAnswerTheRootQueries) {
   bddpp_manager m;
   bdd a = m.New_var_last("a");
