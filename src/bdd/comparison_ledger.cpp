@@ -23,7 +23,13 @@ bdd_comparison_ledger::bdd_comparison_ledger(int nb_vars, int block_shift)
       block_count_(static_cast<std::size_t>(blocks_), 0),
       rows_(static_cast<std::size_t>(blocks_) + 1, 0),
       present_(static_cast<std::size_t>(size_) + 1, 0),
-      batch_of_(static_cast<std::size_t>(size_), -1) {}
+      batch_of_(static_cast<std::size_t>(size_), -1) {
+  // At most one equation, hence one batch, per variable: reserved at once,
+  // the lists never move nor outgrow what they hold (pages of the room not
+  // yet used are not touched).
+  order_.reserve(static_cast<std::size_t>(size_));
+  batches_.reserve(static_cast<std::size_t>(size_));
+}
 
 bool bdd_comparison_ledger::has_equation(int index) const {
   return index >= 0 && index < size_ && time_of_[index] >= 0;
