@@ -132,70 +132,52 @@ TEST(Merge, NullMachineGivesNoResult) {
 
 // Emptying the parts while translating changes nothing of the composite,
 // leaves the parts their declarations and no equations, and waits for the
-// last translation of a part given twice.
-TEST(Merge, EmptiedPartsGiveTheSameMachine) {
-  fixture_pair kept = make_feedback_pair();
-  fixture_pair emptied = make_feedback_pair();
-  b_automaton* reference = merge(kept.first, kept.second);
-  b_automaton* merged = merge(emptied.first, emptied.second, {merge_parts::emptied});
-  ASSERT_NE(nullptr, merged);
-  EXPECT_EQ(written(*reference, 0, "m"), written(*merged, 0, "m"));
-  EXPECT_EQ(reference->manager_associe()->next_node_id, merged->manager_associe()->next_node_id);
-  EXPECT_LT(0, kept.first->wood->exp_number());
-  for (b_automaton* part : {emptied.first, emptied.second}) {
-    EXPECT_EQ(0, part->wood->exp_number());
-    EXPECT_TRUE(part->wood->expression_ids.empty());
-    for (int i = 0; i < part->wood->Nb_bdd_vars(); ++i) {
-      EXPECT_EQ(nullptr, part->wood->Exp_table()[i]);
-      EXPECT_TRUE(part->wood->to_vars[i].empty());
+// last translation of a part given twice. Dropping them changes nothing
+// either: they keep their variables (and their functions, which translate
+// after the names are gone), but have null name arrays and a manager
+// without names; a part given twice is dropped once.
+TEST(Merge, EmptiedOrDroppedPartsGiveTheSameMachine) {
+  for (merge_parts mode : {merge_parts::emptied, merge_parts::dropped}) {
+    SCOPED_TRACE(mode == merge_parts::emptied ? "emptied" : "dropped");
+    const bool dropped = mode == merge_parts::dropped;
+    fixture_pair kept = make_feedback_pair();
+    fixture_pair parts = make_feedback_pair();
+    b_automaton* reference = merge(kept.first, kept.second);
+    b_automaton* merged = merge(parts.first, parts.second, {mode});
+    ASSERT_NE(nullptr, merged);
+    EXPECT_EQ(written(*reference, 0, "m"), written(*merged, 0, "m"));
+    EXPECT_EQ(reference->manager_associe()->next_node_id, merged->manager_associe()->next_node_id);
+    EXPECT_LT(0, kept.first->wood->exp_number());
+    for (auto [original, part] : {std::make_pair(kept.first, parts.first),
+                                  std::make_pair(kept.second, parts.second)}) {
+      EXPECT_EQ(0, part->wood->exp_number());
+      EXPECT_TRUE(part->wood->expression_ids.empty());
+      for (int i = 0; i < part->wood->Nb_bdd_vars(); ++i) {
+        EXPECT_EQ(nullptr, part->wood->Exp_table()[i]);
+        EXPECT_TRUE(part->wood->to_vars[i].empty());
+      }
+      EXPECT_EQ(dropped, part->input_names == nullptr);
+      EXPECT_EQ(dropped, part->state_names == nullptr);
+      EXPECT_EQ(dropped, part->manager_associe()->names == nullptr);
+      EXPECT_EQ(dropped ? "" : original->manager_associe()->Name_var_by_index(2),
+                part->manager_associe()->Name_var_by_index(2));
     }
+    EXPECT_EQ(kept.first->nb_input, parts.first->nb_input);
+    if (!dropped) {
+      EXPECT_EQ("a", parts.first->nom_input(0));
+    }
+    EXPECT_EQ(kept.first->manager_associe()->nb_vars, parts.first->manager_associe()->nb_vars);
+
+    b_automaton* again = merge(kept.first, kept.first);
+    fixture_pair fresh = make_feedback_pair();
+    b_automaton* again_treated = merge(fresh.first, fresh.first, {mode});
+    EXPECT_EQ(written(*again, 0, "m"), written(*again_treated, 0, "m"));
+    EXPECT_EQ(0, fresh.first->wood->exp_number());
+    for (b_automaton* a : {reference, merged, again, again_treated}) delete a;
+    kept.release();
+    parts.release();
+    fresh.release();
   }
-  EXPECT_EQ(kept.first->nb_input, emptied.first->nb_input);
-  EXPECT_EQ("a", emptied.first->nom_input(0));
-  EXPECT_EQ(kept.first->manager_associe()->nb_vars, emptied.first->manager_associe()->nb_vars);
-
-  b_automaton* again = merge(kept.first, kept.first);
-  fixture_pair fresh = make_feedback_pair();
-  b_automaton* again_emptied = merge(fresh.first, fresh.first, {merge_parts::emptied});
-  EXPECT_EQ(written(*again, 0, "m"), written(*again_emptied, 0, "m"));
-  EXPECT_EQ(0, fresh.first->wood->exp_number());
-  for (b_automaton* a : {reference, merged, again, again_emptied})
-    delete a;
-  kept.release();
-  emptied.release();
-  fresh.release();
-}
-
-// Dropping the parts' names as well changes nothing of the composite either:
-// the parts keep their variables (and their functions, which translate
-// after the names are gone), with null name arrays and a manager without
-// names. A part given twice is dropped once.
-TEST(Merge, DroppedPartsGiveTheSameMachineWithoutTheirNames) {
-  fixture_pair kept = make_feedback_pair();
-  fixture_pair dropped = make_feedback_pair();
-  b_automaton* reference = merge(kept.first, kept.second);
-  b_automaton* merged = merge(dropped.first, dropped.second, {merge_parts::dropped});
-  ASSERT_NE(nullptr, merged);
-  EXPECT_EQ(written(*reference, 0, "m"), written(*merged, 0, "m"));
-  EXPECT_EQ(reference->manager_associe()->next_node_id, merged->manager_associe()->next_node_id);
-  for (b_automaton* part : {dropped.first, dropped.second}) {
-    EXPECT_EQ(0, part->wood->exp_number());
-    EXPECT_EQ(nullptr, part->input_names);
-    EXPECT_EQ(nullptr, part->local_names);
-    EXPECT_EQ(nullptr, part->manager_associe()->names);
-    EXPECT_EQ("", part->manager_associe()->Name_var_by_index(0));
-  }
-  EXPECT_EQ(kept.first->manager_associe()->nb_vars, dropped.first->manager_associe()->nb_vars);
-  EXPECT_EQ("a", kept.first->nom_input(0));
-
-  b_automaton* again = merge(kept.first, kept.first);
-  fixture_pair fresh = make_feedback_pair();
-  b_automaton* again_dropped = merge(fresh.first, fresh.first, {merge_parts::dropped});
-  EXPECT_EQ(written(*again, 0, "m"), written(*again_dropped, 0, "m"));
-  for (b_automaton* a : {reference, merged, again, again_dropped}) delete a;
-  kept.release();
-  dropped.release();
-  fresh.release();
 }
 
 // Each part is told once that it may go: right after its equations when its
