@@ -142,6 +142,8 @@ void Bddexpressionwood::forget_equations() {
 void Bddexpressionwood::Release_users() {
   memo_.reset();
   for (int i = 0; i < allocated_; ++i) int_set().swap(to_vars[i]);
+  for (int index : expression_ids)
+    if (Bddexpression* e = exp_table[index]) int_set().swap(e->from_vars);
 }
 
 bool Bddexpressionwood::holds(const Bddexpression* e) const {

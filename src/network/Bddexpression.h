@@ -146,11 +146,12 @@ class Bddexpressionwood {
     forget_equations();
   }
 
-  // Gives back the users lists and the walks' memo, for a network whose
-  // equations are about to be drained (which leaves the lists empty): a
-  // network drained into another is then not at its largest beside it.
-  // Nothing is walked again until the equations are gone: a walk would
-  // find no users.
+  // Gives back the users lists, the equations' dependency sets and the
+  // walks' memo, for a network whose equations are about to be drained
+  // (which leaves the lists empty and takes the equations away): a network
+  // drained into another is then not at its largest beside it. Nothing is
+  // walked again until the equations are gone: a walk would find no users
+  // and no dependencies.
   void Release_users();
 
   // The n-th equation by increasing variable index (n from 0); null with a
