@@ -407,12 +407,18 @@ class part_translation {
   void translate_equations() {
     // Parts to be emptied compute nothing more: their operation caches go,
     // and so do the users lists of those drained at their last translation,
-    // before any part is translated.
+    // before any part is translated. Dropped parts also give back their
+    // names (the composite has its own) and their unique tables (nothing
+    // looks a node of theirs up again).
     if (params_.parts_after != merge_parts::kept)
       for (int j = 0; j < n_; ++j) {
+        if (params_.parts_after == merge_parts::dropped) parts_[j]->drop_names();
         Bddexpressionwood* wood = parts_[j]->wood;
         if (!wood) continue;
-        if (wood->manager) wood->manager->Release_operation_cache();
+        if (bddpp_manager* pm = wood->manager) {
+          pm->Release_operation_cache();
+          if (params_.parts_after == merge_parts::dropped) pm->Release_unique_table();
+        }
         if (last_use(j)) wood->Release_users();
       }
     for (int j = 0; j < n_; ++j) translate_part(j);
@@ -644,13 +650,6 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
   names_in_manager_ = all_distinct;
   declare_variables(*this, plan.names, all_distinct);
   take_initial_state(*this, n, parts);
-  // The composite has its names: nothing reads the parts' any more, and
-  // nothing looks a node of theirs up again.
-  if (params.parts_after == merge_parts::dropped)
-    for (int j = 0; j < n; ++j) {
-      parts[j]->drop_names();
-      if (bddpp_manager* pm = parts[j]->manager_associe()) pm->Release_unique_table();
-    }
 
   part_translation translation(*this, n, parts, plan.maps, params);
   translation.translate_equations();
