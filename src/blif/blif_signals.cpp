@@ -48,6 +48,14 @@ class word_reader {
   // between it and the line end before it), and its line.
   bool line_start() const { return line_start_; }
   int line() const { return line_; }
+  // The last word as the file spells it: with the backslash that ends it
+  // and continues its line, which the word itself goes without.
+  std::string_view spelled() const { return spelled_; }
+  bool continued() const { return spelled_.size() != last_.size(); }
+  // The last word is a lone backslash right after another one: the first
+  // of two continues the line, and the second has always been read as a
+  // word besides.
+  bool second_backslash() const { return second_backslash_; }
   // The first line skipped, and its directive; 0 when none was.
   int skipped_line() const { return skipped_line_; }
   std::string_view skipped_directive() const { return skipped_directive_; }
@@ -60,6 +68,8 @@ class word_reader {
       word = pending_word_;
       line_start_ = pending_line_start_;
       line_ = pending_line_;
+      last_ = spelled_ = pending_word_;
+      second_backslash_ = false;
       return true;
     }
     for (;;) {
@@ -126,22 +136,36 @@ class word_reader {
       if (length == 1 && *start == '\\') {
         // A lone backslash: the line goes on.
         continued_ = true;
+        if (dropped_backslash_) {
+          dropped_backslash_ = false;
+          second_backslash_ = true;
+          word = last_ = spelled_ = std::string_view(start, length);
+          return true;
+        }
+        dropped_backslash_ = true;
         if (at_end_) return false;
         continue;
       }
+      dropped_backslash_ = false;
+      second_backslash_ = false;
+      spelled_ = std::string_view(start, length);
       if (start[length - 1] == '\\' && line_ends_at(p_)) {
         // A backslash that ends the line continues it.
         continued_ = true;
         --length;
       }
-      word = std::string_view(start, length);
+      word = last_ = std::string_view(start, length);
       return true;
     }
   }
 
-  // Only blanks between `p` and a line end.
+  // Only blanks, and maybe a comment, between `p` and a line end.
   bool line_ends_at(const char* p) const {
     while (p < end_ && (*p == ' ' || *p == '\t')) ++p;
+    if (p < end_ && *p == '#') {
+      const void* line_end = std::memchr(p, '\n', static_cast<std::size_t>(end_ - p));
+      return line_end != nullptr;
+    }
     if (p < end_ && *p == '\r') ++p;
     return p < end_ && *p == '\n';
   }
@@ -162,6 +186,9 @@ class word_reader {
   int pending_line_ = 0;
   int skipped_line_ = 0;
   std::string_view skipped_directive_;
+  std::string_view last_, spelled_;
+  bool dropped_backslash_ = false;  // the word before was a lone backslash, dropped
+  bool second_backslash_ = false;
 };
 
 enum directive { no_directive, d_model, d_inputs, d_outputs, d_names, d_latch, d_end };
@@ -188,6 +215,15 @@ bool blif_is_skipped_directive(std::string_view word) {
   for (std::string_view d : skipped)
     if (word == d) return true;
   return false;
+}
+
+bool blif_is_echoed_word(std::string_view word) {
+  for (char c : word) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '@' ||
+        c == '0' || c == '1' || c == '-' || c == '\\')
+      return false;
+  }
+  return !word.empty();
 }
 
 namespace {
@@ -354,6 +390,24 @@ name_info& mark_name(name_view_table<name_info>& names, std::string_view name, u
 
 // Puts a cover name on the tape of cover names the grammar will meet in the
 // same order, numbered by first appearance.
+// A word that begins as a cover row does (1-0, 11, 0): on a row line it
+// names no signal.
+bool starts_like_a_row(std::string_view word) {
+  return (word[0] >= '0' && word[0] <= '9') || word[0] == '-';
+}
+
+// What follows the two names of a latch line holds one initial value 0 or
+// 1, and otherwise words of characters that no token takes.
+bool plain_latch_rest(const std::vector<std::string_view>& rest) {
+  if (rest.size() < 2) return false;
+  int values = 0;
+  for (std::string_view w : rest) {
+    if (w == "0" || w == "1") ++values;
+    else if (!blif_is_echoed_word(w)) return false;
+  }
+  return values == 1;
+}
+
 void note_cover_word(name_info& info, std::string_view word, blif_signal_groups& groups) {
   if (info.cover_number == name_info::no_cover_number) {
     info.cover_number = static_cast<std::uint32_t>(groups.cover_name_offsets.size());
@@ -460,18 +514,25 @@ bool blif_collect_signals(std::istream& in, blif_signal_groups& groups,
         } else if (d == d_names) state = model_body;
         else if (d == d_latch) state = latch_line;
         else if (d == d_end) state = after_model;
-        else mark(word, state == input_list ? is_input : is_output);
+        else mark(words.spelled(), state == input_list ? is_input : is_output);
         break;
       case model_body:
         if (d == d_names) break;
         if (d == d_latch) state = latch_line;
         else if (d == d_end) state = after_model;
-        else if (names_line || !((word[0] >= '0' && word[0] <= '9') || word[0] == '-'))
-        {
-          // A name of a .names line, or on a row line a word that is not a
-          // cover row such as 1-0: kept on the tape of cover names the
+        else if (words.second_backslash()) {
+          mark(word, in_cover);
+        } else if (names_line) {
+          // A name of a .names line: kept on the tape of cover names the
           // grammar will meet in the same order.
           note_cover_word(mark(word, in_cover), word, groups);
+          // A name that a backslash continues has always been a local as
+          // spelled too, besides the name the grammar reads.
+          if (words.continued() && !starts_like_a_row(word)) mark(words.spelled(), in_cover);
+        } else if (!starts_like_a_row(words.spelled())) {
+          // On a row line, a word that is not a cover row such as 1-0 (its
+          // characters echoed around the values) has always been a local.
+          mark(words.spelled(), in_cover);
         }
         break;
       case latch_line:
@@ -492,12 +553,20 @@ bool blif_collect_signals(std::istream& in, blif_signal_groups& groups,
           mark(word, is_latch_output);
           states.push_back(word);
           if (input_on_line && !words.line_start()) {
+            // Words of characters that no token takes, after an initial
+            // value 0 or 1 and such words: the line reads as it always
+            // has, and what followed its third word was a cover's.
+            std::vector<std::string_view> rest;
             while (words.read(word)) {
               if (words.line_start()) {
                 words.unread(word);
                 break;
               }
+              rest.push_back(word);
             }
+            if (plain_latch_rest(rest))
+              for (std::size_t i = 1; i < rest.size(); ++i)
+                if (!starts_like_a_row(rest[i])) mark(rest[i], in_cover);
           } else {
             words.read(word);
           }

@@ -325,6 +325,47 @@ int word_token(const std::string& word) {
   return TOKEN_ident;
 }
 
+// The words of a latch line after its two names are an initial value 0 or
+// 1 and words of characters that no token takes: the line reads as it
+// always has, the value to the grammar and those characters echoed where
+// they stand. Queues it and returns true; false for any other line.
+bool queue_plain_latch(blif_parse_state& reader,
+                       std::vector<blif_parse_state::token_ahead>& words,
+                       blif_parse_state::token_ahead& after) {
+  const std::size_t n = words.size();
+  if (n <= 3) return false;
+  std::size_t value_at = 0;
+  for (std::size_t i = 2; i < n; ++i) {
+    const std::string& w = words[i].text;
+    if (w == "0" || w == "1") {
+      if (value_at != 0) return false;
+      value_at = i;
+    } else if (!blif_is_echoed_word(w)) {
+      return false;
+    }
+  }
+  if (value_at == 0) return false;
+  std::deque<blif_parse_state::token_ahead>& ahead = reader.tokens_ahead;
+  ahead.push_back(std::move(words[0]));
+  ahead.push_back(std::move(words[1]));
+  blif_parse_state::token_ahead value = std::move(words[value_at]);
+  value.token = value.text == "1" ? TOKEN_ONE : TOKEN_ZERO;
+  std::string before;
+  for (std::size_t i = 2; i < value_at; ++i) before += words[i].echo + words[i].text;
+  value.echo = before + value.echo;
+  value.text.clear();
+  std::string behind;
+  for (std::size_t i = value_at + 1; i < n; ++i) behind += words[i].echo + words[i].text;
+  after.echo = behind + after.echo;
+  ahead.push_back(std::move(value));
+  blif_parse_state::latch_fields fields;
+  fields.from_grammar = false;
+  fields.initial_value = ahead.back().token == TOKEN_ONE ? 1 : 0;
+  reader.latch_line_fields = std::move(fields);
+  ahead.push_back(std::move(after));
+  return true;
+}
+
 // A .latch has just been given to the grammar: reads its line and queues
 // what the grammar is to see of it, the latch input and output and an
 // initial value of 0 or 1, keeping its clock and its true initial value in
@@ -344,6 +385,7 @@ void read_latch_line(blif_parse_state& reader) {
     }
   }
   const bool whole_line = reader.scanner->name_lines_ended() != line_ends || after.token == 0;
+  if (whole_line && queue_plain_latch(reader, words, after)) return;
   const std::size_t n = words.size();
   blif_parse_state::latch_fields fields;
   fields.from_grammar = false;

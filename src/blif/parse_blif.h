@@ -221,6 +221,12 @@ struct blif_signal_groups {
 // attributes): the preparser and the scanner skip a line it starts.
 bool blif_is_skipped_directive(std::string_view word);
 
+// A word that the ordinary rules of the scanner read as characters to echo
+// and nothing else: no letter, "_", "@", "0", "1", "-" or backslash (a
+// token, or part of one) in it. Such a word on a latch line after its two
+// names is echoed as it always was.
+bool blif_is_echoed_word(std::string_view word);
+
 // Sorts the words of `in` into `groups` (locals already cleaned of latch
 // names) and writes "preparsing file ..." to `diagnostics` for each word met
 // after ".end". Returns false when the stream failed before its end.

@@ -107,6 +107,16 @@ TEST(BlifForms, LatchValueOnTheNextLine) {
   EXPECT_FALSE(r.automaton->clock.present());
 }
 
+// As read before: characters that no token takes, around a latch's
+// initial value, are echoed where they stand and the value is the latch's.
+TEST(BlifForms, LatchLineWithEchoedCharacters) {
+  blif_read r = read_blif_text(".model m\n.inputs a\n.outputs y\n.latch a y %( 1 4}6\n.end\n");
+  ASSERT_EQ(r.result, 0) << r.err;
+  EXPECT_EQ(r.automaton->valeur_initiale_state_var(0), 1);
+  EXPECT_THAT(r.log, HasSubstr("13 --> def var actuelle\n%(14,2 --> valeur initiale 1\n"));
+  EXPECT_THAT(r.log, HasSubstr("4}6"));
+}
+
 TEST(BlifForms, SeveralHeaderLinesReadAsOneEach) {
   const std::string body = ".names a b y\n11 1\n.names c z\n1 1\n.end\n";
   blif_read tidy = read_blif_text(".model m\n.inputs a b c\n.outputs y z\n" + body);

@@ -145,7 +145,19 @@ const word_case word_cases[] = {
     // Every word of a .names line is a name, even one a row could start with.
     {"names_line_words_are_names", ".model m\n.names q[0] 3 -x y\n1-0 1\n.end\n", "", "",
      "-x 3 q[0] y", 1},
-    {"backslash_ending_a_line", ".model m\n.inputs a\\\nb\n.end\n", "a b", "", "", 1},
+    // Backslashes as they have always been read: of two lone ones in a row
+    // the second is a name too; a backslash that ends a header name is part
+    // of it; a cover name that one ends is a local as spelled too.
+    {"backslash_ending_a_header_name", ".model m\n.inputs a\\\nb\n.end\n", "a\\ b", "", "", 1},
+    {"two_lone_backslashes", ".model m\n.inputs a \\ \\\n b\n.names a \\ \\\n b y\n11 1\n.end\n",
+     "\\ a b", "", "y", 1},
+    {"backslash_ending_a_cover_name", ".model m\n.inputs a b\n.names a\\\n b y\n11 1\n.end\n",
+     "a b", "", "a\\ y", 1},
+    // Characters no token takes, around cover rows and after a latch's
+    // initial value, have always been read as words of a cover block.
+    {"echoed_words_of_a_cover_block",
+     ".model m\n.inputs a\n.latch a s 0 %% 4}\n.names a y\n%1 1\n1 1 :\n.end\n", "a", "",
+     "%% %1 : y", 1},
     {"several_header_lines", ".model m\n.outputs y\n.inputs b\n.outputs z\n.inputs a\n.end\n",
      "a b", "y z", "", 1},
     // A latch's type, clock and initial value name no new signal.

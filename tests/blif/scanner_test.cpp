@@ -124,6 +124,15 @@ const scanner_case scanner_cases[] = {
     {"comment_after_names_line",
      ".names a y # the cover\n1 1\n", "names id:a id:y NL 1 1 NL", ""},
     {"comment_text_is_not_echoed", "a # $. \r\n", "id:a", ""},
+    // The .model line names one model: words before its name that no token
+    // takes a character of are echoed, and what follows the name reads as
+    // the ordinary rules read it (a second name is a second identifier, for
+    // the grammar to refuse).
+    {"model_line_after_its_name", ".model m0 4}6\n.inputs a\n", "model id:m0 inputs id:a", "4}6"},
+    {"model_line_before_its_name", "  .model >?86! \"( m\n", "model id:m", ">?86!\"("},
+    {"model_line_second_name", ".model m x.y\n", "model id:m id:x id:y", "."},
+    {"model_name_of_any_characters", ".model top$1.v\n", "model id:top$1.v", ""},
+    {"model_name_alone_is_the_name", ".model 4}6\n", "model id:4}6", ""},
 };
 
 class ScannerTable : public ::testing::TestWithParam<scanner_case> {};

@@ -88,8 +88,12 @@ class Machine:
         self.covers = []  # (names, rows, output column)
 
 
-def build_machine(rng, tag, shared_in, shared_out):
-    """One machine: its inputs and outputs partly from the shared names."""
+def build_machine(rng, tag, shared_in, shared_out, both):
+    """One machine: its inputs and outputs partly from the shared names.
+    Outputs that both machines drive (`both`) are read back now and then
+    only: the merge ORs them, and where a machine reads one it reads its
+    own value."""
+    read_back = rng.chance(15)
     m = Machine()
     m.name = identifier(rng, b"m" + tag)
     m.inputs = list(shared_in)
@@ -122,7 +126,8 @@ def build_machine(rng, tag, shared_in, shared_out):
             nxt = identifier(rng, b"n" + tag + str(k).encode())
         m.latches.append((nxt, state, rng.pick([b"0", b"1"])))
         defined.add(state)
-        readable.append(state)
+        if read_back or state not in both:
+            readable.append(state)
 
     to_define = [n for n, _, _ in m.latches if n not in defined]
     to_define += [o for o in m.outputs if o not in defined]
@@ -136,16 +141,17 @@ def build_machine(rng, tag, shared_in, shared_out):
         # that one reads back.
         if order and rng.chance(6):
             later = rng.pick(order)
-            if later != name and later not in fanins:
+            if later != name and later not in fanins and (read_back or later not in both):
                 fanins.append(later)
         m.covers.append((fanins + [name], cover_rows(rng, len(fanins)), rng.chance(75)))
         defined.add(name)
-        readable.append(name)
-    # A shared output read back by another cover of the same machine.
+        if read_back or name not in both:
+            readable.append(name)
+    # An output read back by another cover of the same machine.
     if m.outputs and rng.chance(20):
         out = rng.pick(m.outputs)
         extra = identifier(rng, b"r" + tag)
-        if extra not in defined:
+        if extra not in defined and (read_back or out not in both):
             m.covers.append(([out, extra], [[rng.pick(b"01")]], True))
             m.outputs.append(extra)
     return m
@@ -314,6 +320,8 @@ def pair(seed):
     a_in, a_out, b_in, b_out = [], [], [], []
     for name in shared:
         role = rng.below(6)
+        if role == 3 and rng.chance(50):
+            role = rng.below(2)
         if role == 0:
             a_out.append(name), b_in.append(name)
         elif role == 1:
@@ -326,8 +334,9 @@ def pair(seed):
             a_in.append(name)
         else:
             b_out.append(name)
-    a = build_machine(rng, b"a", a_in, a_out)
-    b = build_machine(rng, b"b", b_in, b_out)
+    both = set(a_out) & set(b_out)
+    a = build_machine(rng, b"a", a_in, a_out, both)
+    b = build_machine(rng, b"b", b_in, b_out, both)
     return Writer(rng).machine(a), Writer(rng).machine(b)
 
 

@@ -94,7 +94,7 @@ def outputs_and_readers(text):
     state, names = None, []
 
     def close():
-        if state == ".names" and names:
+        if state == b".names" and names:
             read.update(n for n in names[:-1])
 
     for i, w in enumerate(words):
