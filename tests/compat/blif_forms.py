@@ -11,7 +11,8 @@ that the two machines share, so that wires, outputs both drive and loops
 occur), then written with the decorations the reader has always taken:
 
 - characters that no token takes (digits 2 to 9, punctuation, bytes from
-  128 up) on the .model line before and after the name, on latch lines
+  128 up, form feeds, vertical tabs and lone carriage returns between
+  words) on the .model line before and after the name, on latch lines
   after the two names, inside, before and after cover rows, on the .end
   line, on a line before .model and after .end;
 - directives glued to the word after them (.modelm, .namesy);
@@ -188,6 +189,7 @@ class Writer:
         self.blank = r.chance(40)
         self.comment = r.chance(35)
         self.glue = r.chance(12)
+        self.odd_blanks = r.chance(10)
         self.out = bytearray()
 
     def nl(self):
@@ -200,8 +202,12 @@ class Writer:
         if self.comment and r.chance(10):
             self.out += b"# " + identifier(r) + b" " + echoed_word(r) + b"\n"
 
-    def sep(self):
+    def sep(self, odd=True):
         r = self.rng
+        # On a .names line they would split the names apart: refused.
+        if odd and self.odd_blanks and r.chance(10):
+            # Blanks to the preparser, characters to echo to the scanner.
+            return r.pick([b"\f", b"\v", b" \r ", b"\v "])
         return b" " if not r.chance(20) else r.pick([b"  ", b"\t", b" \t "])
 
     def echo_word(self, percent):
@@ -238,7 +244,7 @@ class Writer:
                 else:
                     self.out += b" \\"
                 self.nl()
-            self.out += self.sep() + n
+            self.out += self.sep(False) + n
 
     def row(self, values, column):
         r = self.rng

@@ -21,7 +21,7 @@ class Generator(unittest.TestCase):
             first, second = blif_forms.pair(seed)
             h.update(first + b"%%" + second)
         self.assertEqual(h.hexdigest(),
-                         "23be16bc127790fd48565d861bf83c211eab2aee37a3530340fd8b372c67f279")
+                         "1081a7a607c09b2b9bf869ae3a545c6680bdf9ef43463b42f8f0a717fe77bfb3")
 
     def test_forms_are_all_there(self):
         text = b"".join(a + b for a, b in (blif_forms.pair(s) for s in range(1, 400)))
