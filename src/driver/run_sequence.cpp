@@ -276,7 +276,8 @@ int read_ahead::read() {
   fatal_exit_throws throws;
   models.ahead_reader = new blif_reader(log_.get());
   try {
-    result = models.ahead_reader->read(request_.input2, request_.input2_name);
+    result = models.ahead_reader->read(request_.input2, request_.input2_name,
+                                       request_.trace_level);
     messages_ = held.text();
   } catch (const fatal_exit_exception& e) {
     fatal_ = true;
@@ -377,7 +378,8 @@ int run_sequence(run_request& request) {
 
       read_ahead second(request);
 
-      const blif_read_result first = models.reader->read(request.input1, request.input1_name);
+      const blif_read_result first = models.reader->read(request.input1, request.input1_name,
+                                                                  request.trace_level);
       models.first_declarations = first.declarations;
       if (!first.read()) {
         unparsed = request.input1_name;
@@ -390,7 +392,8 @@ int run_sequence(run_request& request) {
       doing = &reading2;
       const blif_read_result read2 = second.finish()
                                          ? second.result
-                                         : models.reader->read(request.input2, request.input2_name);
+                                         : models.reader->read(request.input2, request.input2_name,
+                                                                   request.trace_level);
       models.second_declarations = read2.declarations;
       if (!read2.read()) {
         unparsed = request.input2_name;
@@ -403,12 +406,17 @@ int run_sequence(run_request& request) {
       // composite has its own, their equations as they are translated, and
       // each part once the composite is done with it, so that the first
       // one's memory serves the translation of the second.
+      if (request.on_read) request.on_read(*models.first, *models.second);
       refused = merge_refusal(*models.first, *models.second);
       if (!refused.empty()) return 1;
       doing = &merging;
       models.composite =
           merge(models.first, models.second, {merge_parts::dropped, release_read_machine});
       report_loops(request, *models.composite);
+      if (request.on_merged) {
+        refused = request.on_merged(*models.composite);
+        if (!refused.empty()) return 1;
+      }
       doing = &writing;
       models.composite->BLIF_put(request.output.stream(), request.level, request.model_name);
       return 0;
