@@ -207,9 +207,9 @@ std::string merge_report_dot(const merge_plan& plan) {
 
   for (int j = 0; j < 2; ++j) {
     const machine_summary& s = plan.machines[j];
-    out << "  m" << j << " [shape=plaintext, label=<<TABLE BORDER=\"1\" CELLBORDER=\"1\" "
-           "CELLSPACING=\"0\" CELLPADDING=\"3\">\n";
-    out << "    <TR><TD COLSPAN=\"2\" BGCOLOR=\"#eeeeee\"><B>" << html(s.file) << "</B> (inst"
+    out << "  m" << j << " [shape=plaintext, label=<<TABLE BORDER=\"1\" CELLBORDER=\"0\" "
+           "CELLSPACING=\"0\" CELLPADDING=\"0\">\n";
+    out << "    <TR><TD COLSPAN=\"2\" BORDER=\"1\" BGCOLOR=\"#eeeeee\"><B>" << html(s.file) << "</B> (inst"
         << j << ")<BR/>" << s.latches << " latches, " << s.covers << " covers"
         << (s.clock.present() ? ", clock " + html(s.clock.type + " " + s.clock.control)
                               : std::string())
@@ -231,14 +231,23 @@ std::string merge_report_dot(const merge_plan& plan) {
         column.push_back("<TD PORT=\"" + g.port + "\" BGCOLOR=\"" + kFill[role] + "\" ALIGN=\"" +
                          align + "\">" + html(group_label(g)) + "</TD>");
     }
-    const std::size_t rows = std::max(cells[0].size(), cells[1].size());
-    for (std::size_t r = 0; r < rows; ++r) {
+    // Each column a table of its own, so that a tall cell on one side
+    // does not stretch the rows of the other.
+    if (cells[0].empty() && cells[1].empty()) {
+      out << "    <TR><TD COLSPAN=\"2\">no inputs, no outputs</TD></TR>\n";
+    } else {
       out << "    <TR>";
-      for (int c = 0; c < 2; ++c)
-        out << (r < cells[c].size() ? cells[c][r] : std::string("<TD BORDER=\"0\"></TD>"));
+      for (int c = 0; c < 2; ++c) {
+        out << "<TD BORDER=\"0\" VALIGN=\"TOP\" CELLPADDING=\"0\">";
+        if (!cells[c].empty()) {
+          out << "<TABLE BORDER=\"0\" CELLBORDER=\"1\" CELLSPACING=\"0\" CELLPADDING=\"3\">";
+          for (const std::string& cell : cells[c]) out << "<TR>" << cell << "</TR>";
+          out << "</TABLE>";
+        }
+        out << "</TD>";
+      }
       out << "</TR>\n";
     }
-    if (rows == 0) out << "    <TR><TD COLSPAN=\"2\">no inputs, no outputs</TD></TR>\n";
     out << "  </TABLE>>];\n";
   }
 
