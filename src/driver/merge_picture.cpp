@@ -5,6 +5,7 @@
 // that play the same part are one port, d[0..7]; a kind of port with more
 // members than a box can show in rows is one cell listing them.
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <sstream>
 #include <unordered_map>
@@ -20,61 +21,90 @@ enum port_role {
 constexpr int kRoles = 8;
 
 struct port_group {
-  std::string base;           // the bus base, or the whole name
-  bool bus = false;
-  std::vector<long> indexes;  // of a bus
-  std::vector<std::string> names;
-  std::string port;           // its port in the box
+  std::vector<std::string> names;  // in index order for a bus run
+  std::string label;
+  std::string port;  // its port in the box
 };
 
+// The names of one role are gathered first, then grouped: names that
+// differ only in their last number (d[0], d[1], ...; a_0_, a_1_, ...) and
+// whose numbers follow each other make one group, d[0..7] or a_0_ .. a_7_.
 struct box_side {
-  // Groups in first-seen order, per role.
+  std::vector<std::string> names[kRoles];
   std::vector<port_group> groups[kRoles];
-  std::unordered_map<std::string, std::size_t> where[kRoles];
+  std::unordered_map<std::string, std::size_t> group_of[kRoles];  // name -> group
   bool collapsed[kRoles] = {};
 };
 
-bool square_bus(const std::string& name, std::string& base, long& index) {
-  if (name.size() < 4 || name.back() != ']') return false;
-  const std::size_t at = name.rfind('[');
-  if (at == std::string::npos || at == 0 || at + 2 >= name.size() || name.size() - at > 11)
-    return false;
-  for (std::size_t i = at + 1; i + 1 < name.size(); ++i)
-    if (name[i] < '0' || name[i] > '9') return false;
-  base = name.substr(0, at);
-  index = std::stol(name.substr(at + 1, name.size() - at - 2));
+// The last run of digits of `name`, when something comes before it.
+bool split_index(const std::string& name, std::size_t& start, std::size_t& end, long& index) {
+  std::size_t e = name.size();
+  while (e > 0 && !std::isdigit(static_cast<unsigned char>(name[e - 1]))) --e;
+  std::size_t b = e;
+  while (b > 0 && std::isdigit(static_cast<unsigned char>(name[b - 1]))) --b;
+  if (e == 0 || b == 0 || e - b > 9) return false;
+  start = b;
+  end = e;
+  index = std::stol(name.substr(b, e - b));
   return true;
 }
 
-void add_port(box_side& side, int role, const std::string& name) {
-  std::string base;
+std::string run_label(const std::vector<std::string>& names, long first, long last) {
+  if (names.size() == 1) return names.front();
+  const std::string& name = names.front();
+  std::size_t b = 0, e = 0;
   long index = 0;
-  const bool bus = square_bus(name, base, index);
-  const std::string key = bus ? base + "[]" : name;
-  auto found = side.where[role].find(key);
-  if (found == side.where[role].end()) {
-    side.where[role].emplace(key, side.groups[role].size());
-    port_group g;
-    g.base = bus ? base : name;
-    g.bus = bus;
-    side.groups[role].push_back(g);
-    found = side.where[role].find(key);
-  }
-  port_group& g = side.groups[role][found->second];
-  if (bus) g.indexes.push_back(index);
-  g.names.push_back(name);
+  split_index(name, b, e, index);
+  const char open = name[b - 1];
+  const std::string close = name.substr(e);
+  const bool bracketed = (open == '[' && close == "]") || (open == '<' && close == ">") ||
+                         (open == '(' && close == ")");
+  if (bracketed)
+    return name.substr(0, b) + std::to_string(first) + ".." + std::to_string(last) + close;
+  return names.front() + " .. " + names.back();
 }
 
-std::string group_label(const port_group& g) {
-  if (!g.bus || g.names.size() == 1) return g.names.front();
-  std::vector<long> ix = g.indexes;
-  std::sort(ix.begin(), ix.end());
-  const bool contiguous = ix.back() - ix.front() + 1 == static_cast<long>(ix.size());
-  std::string label = g.base + "[" + std::to_string(ix.front()) + ".." +
-                      std::to_string(ix.back()) + "]";
-  if (!contiguous) label += " (" + std::to_string(ix.size()) + " bits)";
-  return label;
+void group_ports(box_side& side, int role) {
+  struct member {
+    long index;
+    std::string name;
+  };
+  std::vector<std::string> order;  // keys, first seen first
+  std::unordered_map<std::string, std::vector<member>> by_key;
+  for (const std::string& name : side.names[role]) {
+    std::size_t b = 0, e = 0;
+    long index = 0;
+    std::string key = split_index(name, b, e, index)
+                          ? name.substr(0, b) + '\x01' + name.substr(e)
+                          : '\x02' + name;
+    auto& members = by_key[key];
+    if (members.empty()) order.push_back(key);
+    members.push_back({key[0] == '\x02' ? 0 : index, name});
+  }
+  for (const std::string& key : order) {
+    std::vector<member>& members = by_key[key];
+    std::stable_sort(members.begin(), members.end(),
+                     [](const member& x, const member& y) { return x.index < y.index; });
+    for (std::size_t i = 0; i < members.size();) {
+      std::size_t j = i + 1;
+      while (j < members.size() && members[j].index == members[j - 1].index + 1) ++j;
+      port_group g;
+      for (std::size_t k = i; k < j; ++k) {
+        side.group_of[role][members[k].name] = side.groups[role].size();
+        g.names.push_back(members[k].name);
+      }
+      g.label = run_label(g.names, members[i].index, members[j - 1].index);
+      side.groups[role].push_back(std::move(g));
+      i = j;
+    }
+  }
 }
+
+void add_port(box_side& side, int role, const std::string& name) {
+  side.names[role].push_back(name);
+}
+
+const std::string& group_label(const port_group& g) { return g.label; }
 
 std::string html(const std::string& s) {
   std::string r;
@@ -171,6 +201,7 @@ std::string merge_report_dot(const merge_plan& plan) {
   // Port names, collapsing crowded roles.
   for (int j = 0; j < 2; ++j)
     for (int role = 0; role < kRoles; ++role) {
+      group_ports(sides[j], role);
       auto& groups = sides[j].groups[role];
       sides[j].collapsed[role] = groups.size() > kRowsPerRole;
       for (std::size_t g = 0; g < groups.size(); ++g)
@@ -180,12 +211,10 @@ std::string merge_report_dot(const merge_plan& plan) {
     }
   auto port_of = [&](int machine, int role, const std::string& name) {
     const box_side& side = sides[machine];
-    std::string base;
-    long index = 0;
-    const std::string key = square_bus(name, base, index) ? base + "[]" : name;
-    auto found = side.where[role].find(key);
-    if (found == side.where[role].end()) return std::string("m") + char('0' + machine);
-    return std::string("m") + char('0' + machine) + ":" + side.groups[role][found->second].port;
+    const std::string box = std::string("m") + char('0' + machine);
+    auto found = side.group_of[role].find(name);
+    if (found == side.group_of[role].end()) return box;
+    return box + ":" + side.groups[role][found->second].port;
   };
 
   std::ostringstream out;
