@@ -108,6 +108,12 @@ class read_ahead {
   int log_fd_ = -1;  // the log, for the kernel to copy into; -1 if not opened
   std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> log_buffer_;
   std::unique_ptr<std::ostream> log_;
+  // Takes the lines of a read for a run without a log, and keeps none.
+  class discarding_buffer : public std::streambuf {
+   protected:
+    int overflow(int c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  } no_log_;
   big_stack_thread thread_;
   fatal_exit_handler previous_handler_ = nullptr;
   std::string messages_;
@@ -128,7 +134,14 @@ int usable_processors() {
 }
 
 read_ahead::read_ahead(run_request& request) : request_(request) {
-  if (request.log_name.empty() || usable_processors() < 2 || running_) return;
+  if (usable_processors() < 2 || running_) return;
+  if (request.log_name.empty()) {
+    // A run without a log reads ahead all the same, keeping no log line.
+    if (request.trace_level != 0) return;
+    log_ = std::make_unique<std::ostream>(&no_log_);
+    start_beside([this] { return read(); });
+    return;
+  }
   std::string path = request.log_name + ".XXXXXX";
   fd_ = mkstemp(path.data());
   if (fd_ < 0) return;
@@ -224,6 +237,7 @@ void read_ahead::drop_read() {
 }
 
 void read_ahead::copy_held_log() {
+  if (fd_ < 0) return;  // nothing was kept
   log_->flush();
   bool whole = static_cast<bool>(*log_);
   off_t at = 0;  // held bytes appended so far
