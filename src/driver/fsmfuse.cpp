@@ -53,7 +53,8 @@ bool is_regular_file(const std::string& path) {
 // Shell completion types the extension that fsmfuse adds itself: when the
 // name typed is a file already, say so, and which command was meant.
 std::string typed_extension_hint(const std::string& typed, const std::string& f1,
-                                 const std::string& f2, int argc, char** argv) {
+                                 const std::string& f2, int argc, char** argv,
+                                 const std::string& options) {
   static const std::string extension = ".blif";
   auto base = [](const std::string& name) {
     const bool has = name.size() > extension.size() &&
@@ -63,7 +64,7 @@ std::string typed_extension_hint(const std::string& typed, const std::string& f1
   std::string text = "\n(" + typed + " is a file: fsmfuse appends \"" + extension +
                      "\" to the names it is given";
   if (base(typed) != typed) {
-    text += "; the command meant is probably: fsmfuse " + base(f1) + " " + base(f2);
+    text += "; the command meant is probably: fsmfuse " + options + base(f1) + " " + base(f2);
     for (int i = 3; i < argc; ++i) text += std::string(" ") + argv[i];
   }
   return text + ")";
@@ -127,6 +128,8 @@ int fsmfuse_main(int argc, char** argv) {
     return 0;
   }
   std::vector<char*> words;
+  std::string option_text;  // as typed, for a message that repeats the command
+  for (int i = 1; i <= option_words; ++i) option_text += std::string(argv[i]) + " ";
   if (option_words > 0) {
     words.push_back(argv[0]);
     words.insert(words.end(), argv + 1 + option_words, argv + argc);
@@ -188,7 +191,7 @@ int fsmfuse_main(int argc, char** argv) {
     if (!stream.is_open() || !stream.good() || is_directory(*input)) {
       std::string text = "cannot open input file " + *input;
       const std::string typed = input == &input1_name ? f1 : f2;
-      if (is_regular_file(typed)) text += typed_extension_hint(typed, f1, f2, argc, argv);
+      if (is_regular_file(typed)) text += typed_extension_hint(typed, f1, f2, argc, argv, option_text);
       fl_show_Smessages(text.c_str(), message_channel::err);
       return 1;
     }

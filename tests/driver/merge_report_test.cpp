@@ -112,6 +112,10 @@ TEST(MergeOptions, CommandLineForms) {
        "cannot open input file --x.blif\n"},
       {"dry run, missing input", {"--dry-run", "a", "zz"}, 1, "",
        "cannot open input file zz.blif\n"},
+      {"the hint repeats the options", {"--no-log", "a.blif", "b"}, 1,
+       "parsing of a.blif.blif and b.blif with boolean optimisation level: 0\n",
+       "cannot open input file a.blif.blif\n(a.blif is a file: fsmfuse appends \".blif\" to the "
+       "names it is given; the command meant is probably: fsmfuse --no-log a b)\n"},
   };
   for (const option_case& c : cases) {
     SCOPED_TRACE(c.name);
