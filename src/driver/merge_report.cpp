@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
+#include <cstdio>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
