@@ -348,7 +348,10 @@ std::string merge_report_text(const merge_plan& plan) {
   if (plan.merged) out << "  result " << summary_text(plan.result) << "\n";
   else if (!plan.refusal.empty()) out << "  result: refused: " << plan.refusal << "\n";
 
-  out << "wires: " << plan.wires.size() << "\n";
+  std::size_t into_first = 0;
+  for (const planned_wire& w : plan.wires) into_first += w.source == 1;
+  out << "wires: " << plan.wires.size() << " (" << into_first << " into " << plan.machines[0].file
+      << ", " << plan.wires.size() - into_first << " into " << plan.machines[1].file << ")\n";
   for (const planned_wire& w : plan.wires) {
     out << "  " << plan.names[w.source] << '.' << w.signal << " -> " << plan.names[1 - w.source]
         << '.' << w.signal << ", read by " << w.readers_count;

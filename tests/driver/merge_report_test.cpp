@@ -46,7 +46,7 @@ const std::string kNearReport =
     "0: 0, 1: 0, 2 (don't care): 0, 3 (unknown): 1\n"
     "  result near_a_near_b.blif: 5 inputs, 5 outputs, 3 latches, 13 covers, clock \"re clk\", "
     "initial values 0: 1, 1: 0, 2 (don't care): 1, 3 (unknown): 1\n"
-    "wires: 2\n"
+    "wires: 2 (1 into near_a.blif, 1 into near_b.blif)\n"
     "  near_b.n1 -> near_a.n1, read by 1: cover done\n"
     "  near_a.req -> near_b.req, read by 1: latch seen\n"
     "outputs wired away: 2\n"
@@ -255,6 +255,7 @@ TEST(SyntaxErrorPlace, LineAndWord) {
       {"after blank lines and a comment",
        ".model m\n.inputs a\n.outputs b\n.names a b\n1 1\n\n# c\n\n.inputs c\n.end\n",
        "b.blif:9: syntax error at \".inputs\""},
+      {"an empty file", "", "b.blif:1: syntax error at the end of the file"},
       {"a continued line", ".model m\n.inputs a\n.outputs b\n.names a b\n1 1\n.end \\\nmore\n",
        "b.blif:7: syntax error at \"more\""},
   };
