@@ -26,6 +26,27 @@ machine_summary summarize(const b_automaton& m, const std::string& file) {
   return s;
 }
 
+// A signal named in two groups of a model (a latch output that is also an
+// output, say) has an internal name for all its entries but one: its BLIF
+// name, "@" and the entry's role. Reports give the BLIF name. `names`, the
+// model's own names, is filled when first needed.
+std::string blif_name(const b_automaton& m, const std::string& name,
+                      std::unordered_set<std::string>& names) {
+  const std::size_t at = name.rfind('@');
+  if (at == std::string::npos || at == 0) return name;
+  if (names.empty()) {
+    for (int k = 0; k < m.nb_input; ++k) names.insert(m.input_names[k]);
+    for (int k = 0; k < m.nb_output; ++k) names.insert(m.output_names[k]);
+    for (int k = 0; k < m.nb_state; ++k) {
+      names.insert(m.state_names[k]);
+      names.insert(m.next_state_names[k]);
+    }
+    for (int k = 0; k < m.nb_local; ++k) names.insert(m.local_names[k]);
+  }
+  const std::string base = name.substr(0, at);
+  return names.count(base) ? base : name;
+}
+
 // For each input of `m` marked in `wired`, the signals whose equations read
 // it: the defined variable of every equation whose dependencies hold it.
 std::vector<std::vector<signal_reader>> readers_of(const b_automaton& m,
@@ -34,6 +55,7 @@ std::vector<std::vector<signal_reader>> readers_of(const b_automaton& m,
   if (!m.wood) return readers;
   const int S = m.nb_state, I = m.nb_input, O = m.nb_output;
   const int first_input = 2 * S;
+  std::unordered_set<std::string> names;
   for (int index : m.wood->expression_ids) {
     if (index < 0 || index >= m.wood->nb_bdd_vars) continue;
     const Bddexpression* e = m.wood->exp_table[static_cast<std::size_t>(index)];
@@ -49,6 +71,7 @@ std::vector<std::vector<signal_reader>> readers_of(const b_automaton& m,
     } else {
       continue;
     }
+    reader.name = blif_name(m, reader.name, names);
     for (int v : e->from_vars) {
       const int k = v - first_input;
       if (k >= 0 && k < I && wired[static_cast<std::size_t>(k)])

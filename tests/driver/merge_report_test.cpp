@@ -180,7 +180,7 @@ TEST(MergeReport, DryRunRefusals) {
   const std::string clocked_a =
       ".model a\n.inputs clk d\n.outputs q\n.latch d q re clk 0\n.end\n";
   const std::string clocked_b =
-      ".model b\n.inputs clk2 q\n.outputs r\n.latch q r fe clk2 1\n.end\n";
+      ".model b\n.inputs clk2 q\n.outputs r\n.latch q r fe clk2 1\n.end\n";  // r registered
   struct refusal_case {
     const char* name;
     std::string a, b;
@@ -207,6 +207,8 @@ TEST(MergeReport, DryRunRefusals) {
     EXPECT_EQ(c.out_begins, r.out.substr(0, c.out_begins.size()));
     if (!c.out_begins.empty()) {
       EXPECT_NE(std::string::npos, r.out.find("  result: refused: cannot merge machines"));
+      // r is an output and a latch output: the latch is named as in the file.
+      EXPECT_NE(std::string::npos, r.out.find("  a.q -> b.q, read by 1: latch r\n"));
     }
     ASSERT_GE(r.err.size(), c.err_ends.size());
     EXPECT_EQ(c.err_ends, r.err.substr(r.err.size() - c.err_ends.size()));
