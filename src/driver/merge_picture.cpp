@@ -144,7 +144,9 @@ constexpr std::size_t kRowsPerRole = 24;  // more groups than this: one listing 
 
 // The names of a collapsed role, a few per line.
 std::string listing(const std::vector<port_group>& groups, const char* role) {
-  std::string text = "<B>" + std::to_string(groups.size()) + " " + role + "</B>";
+  std::size_t names = 0;
+  for (const port_group& g : groups) names += g.names.size();
+  std::string text = "<B>" + std::to_string(names) + " " + role + "</B>";
   std::size_t on_line = 0, line_length = 0;
   for (const port_group& g : groups) {
     const std::string label = group_label(g);
@@ -309,7 +311,9 @@ std::string merge_report_dot(const merge_plan& plan) {
     const bool many = sides[0].collapsed[role];
     for (std::size_t g = 0; g < (many ? 1 : groups.size()); ++g) {
       const std::string id = std::string(node) + std::to_string(g);
-      std::string label = many ? std::to_string(groups.size()) + " " + kRoleName[role]
+      std::size_t names = 0;
+      for (const port_group& each : groups) names += each.names.size();
+      std::string label = many ? std::to_string(names) + " " + kRoleName[role]
                                : group_label(groups[g]);
       if (role == ored_out) label += many ? " (each the OR of both)" : "\n(OR of both)";
       std::string tooltip;
