@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "fuzz_support.h"
+#include "merge_report.h"
 
 // A mutation that closes a loop through the wires sends the composition
 // round the loop, substituting functions into each other, until it reports
@@ -34,9 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     b_automaton* b = second_reader.read(second, "second.blif");
     if (!b) return;
     second_reader.declarations()->Release_signal_lookup();
+    // What --report and --dot say of the pair, from the machines as read.
+    merge_plan plan = plan_merge(*a, *b, "first", "second");
     std::unique_ptr<b_automaton> merged(merge(a, b, {merge_parts::emptied}));
     if (!merged) return;
+    record_merge(plan, *merged, combinational_loop_lines(*merged, "first.blif", "second.blif"));
     std::ostringstream out;
+    out << merge_report_text(plan) << merge_report_json(plan) << merge_report_dot(plan);
     merged->BLIF_put(out, 0, "fuzz");
   });
   return 0;

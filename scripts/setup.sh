@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(cmake g++ make flex bison libfl-dev libfltk1.3-dev libx11-dev
           googletest libgtest-dev libbenchmark-dev xvfb xdotool berkeley-abc yosys
-          python3 clang libjemalloc-dev)
+          python3 clang libjemalloc-dev graphviz)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

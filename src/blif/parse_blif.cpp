@@ -464,6 +464,25 @@ void gather_header_lines(blif_parse_state& reader, int first) {
 
 }  // namespace
 
+namespace {
+
+void note_token(blif_parse_state& reader, int token, int line) {
+  reader.previous_token_line = reader.last_token_line;
+  reader.last_token = token;
+  reader.last_token_line = line;
+}
+
+// The line a token just scanned starts on: its text may hold line ends
+// (a line end with the empty lines after it, a continued word).
+int scanned_token_line(const blif_scanner& scanner) {
+  const char* text = scanner.YYText();
+  int ends = 0;
+  for (int i = 0; i < scanner.YYLeng(); ++i) ends += text[i] == '\n';
+  return scanner.lineno() - ends;
+}
+
+}  // namespace
+
 int bliflex(BLIFSTYPE* value, blif_parse_state& reader) {
   (void)value;
   int token;
@@ -471,6 +490,7 @@ int bliflex(BLIFSTYPE* value, blif_parse_state& reader) {
   long echoed;
   if (reader.tokens_ahead.empty()) {
     token = reader.scanner->yylex();
+    note_token(reader, token, scanned_token_line(*reader.scanner));
     if (token == TOKEN_ident) {
       reader.token_text = reader.scanner->YYText();
       reader.token_length = static_cast<std::size_t>(reader.scanner->YYLeng());
@@ -491,6 +511,7 @@ int bliflex(BLIFSTYPE* value, blif_parse_state& reader) {
     token = t.token;
     line = t.line;
     echoed = t.echoed;
+    note_token(reader, token, token == TOKEN_NL ? t.line - 1 : t.line);
     if (token == TOKEN_ident) {
       reader.ahead_text.swap(t.text);
       reader.token_text = reader.ahead_text.data();
@@ -514,7 +535,41 @@ int bliflex(BLIFSTYPE* value, blif_parse_state& reader) {
 }
 
 void bliferror(blif_parse_state& reader, const char* message) {
-  (void)reader;
+  // Where the grammar stopped, in the reader's own form, before the
+  // grammar's words.
+  if (std::strncmp(message, "syntax error", 12) == 0) {
+    std::ostream& out = diagnostics();
+    int line = reader.last_token_line;
+    out << reader.file_name << ':';
+    switch (reader.last_token) {
+      case BLIF_END:
+        // A file that ends with a line end ends on the line of that end.
+        if (reader.previous_token_line > 0) line = reader.previous_token_line;
+        out << line << ": syntax error at the end of the file";
+        break;
+      case TOKEN_NL: out << line << ": syntax error at the end of the line"; break;
+      default: {
+        std::string word;
+        switch (reader.last_token) {
+          case TOKEN_model: word = ".model"; break;
+          case TOKEN_inputs: word = ".inputs"; break;
+          case TOKEN_outputs: word = ".outputs"; break;
+          case TOKEN_latch: word = ".latch"; break;
+          case TOKEN_names: word = ".names"; break;
+          case TOKEN_end: word = ".end"; break;
+          case TOKEN_ZERO: word = "0"; break;
+          case TOKEN_ONE: word = "1"; break;
+          case TOKEN_indif: word = "-"; break;
+          case TOKEN_ident:
+            if (reader.token_text) word.assign(reader.token_text, reader.token_length);
+            break;
+          default: break;
+        }
+        out << line << ": syntax error at \"" << word << '"';
+      }
+    }
+    out << '\n';
+  }
   diagnostics() << message << '\n';
 }
 

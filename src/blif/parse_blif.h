@@ -150,6 +150,12 @@ struct blif_parse_state {
   std::deque<token_ahead> tokens_ahead;
   std::string ahead_text;  // the text of the identifier given last from there
 
+  // The token given to the grammar last, the line it starts on and the
+  // line of the one before: where a syntax error says it stopped.
+  int last_token = -1;
+  int last_token_line = 0;
+  int previous_token_line = 0;
+
   // What the latch line being parsed names beyond its input and output.
   // from_grammar: its initial value is the token the grammar reads (0 or 1)
   // and it names no clock; otherwise initial_value is 0 to 3 (2: don't

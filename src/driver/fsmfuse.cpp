@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <FL/fl_ask.H>
 #include <FL/x.H>
@@ -13,6 +14,8 @@
 
 #include "Stringpp.h"
 #include "atomic_file.h"
+#include "merge_views.h"
+#include "options.h"
 #include "output_file.h"
 #include "run_sequence.h"
 
@@ -50,7 +53,8 @@ bool is_regular_file(const std::string& path) {
 // Shell completion types the extension that fsmfuse adds itself: when the
 // name typed is a file already, say so, and which command was meant.
 std::string typed_extension_hint(const std::string& typed, const std::string& f1,
-                                 const std::string& f2, int argc, char** argv) {
+                                 const std::string& f2, int argc, char** argv,
+                                 const std::string& options) {
   static const std::string extension = ".blif";
   auto base = [](const std::string& name) {
     const bool has = name.size() > extension.size() &&
@@ -60,7 +64,7 @@ std::string typed_extension_hint(const std::string& typed, const std::string& f1
   std::string text = "\n(" + typed + " is a file: fsmfuse appends \"" + extension +
                      "\" to the names it is given";
   if (base(typed) != typed) {
-    text += "; the command meant is probably: fsmfuse " + base(f1) + " " + base(f2);
+    text += "; the command meant is probably: fsmfuse " + options + base(f1) + " " + base(f2);
     for (int i = 3; i < argc; ++i) text += std::string(" ") + argv[i];
   }
   return text + ")";
@@ -107,6 +111,35 @@ std::string fsmfuse_help_text() {
 }
 
 int fsmfuse_main(int argc, char** argv) {
+  // Options come first, before the forms that existed without them; those
+  // then read the words after the options as they always read theirs.
+  fsmfuse_options options;
+  const int option_words = parse_options(argc, argv, options);
+  if (!options.error.empty()) {
+    fl_show_Smessages(options.error.c_str(), message_channel::err);
+    return 1;
+  }
+  if (options.help) {
+    fl_show_Smessages(fsmfuse_options_help_text().c_str(), message_channel::out);
+    return 0;
+  }
+  if (options.version) {
+    fl_show_Smessages(fsmfuse_version_text().c_str(), message_channel::out);
+    return 0;
+  }
+  std::vector<char*> words;
+  std::string option_text;  // as typed, for a message that repeats the command
+  for (int i = 1; i <= option_words; ++i) option_text += std::string(argv[i]) + " ";
+  if (option_words > 0) {
+    words.push_back(argv[0]);
+    words.insert(words.end(), argv + 1 + option_words, argv + argc);
+    words.push_back(nullptr);
+    argc -= option_words;
+    argv = words.data();
+  }
+  // A dry run's standard output is its report alone.
+  std::ostream& progress = options.dry_run ? std::cerr : std::cout;
+
   if (argc <= 1) {
     fl_show_Smessages(fsmfuse_usage_text().c_str(), message_channel::err);
     std::exit(1);
@@ -132,9 +165,9 @@ int fsmfuse_main(int argc, char** argv) {
     else if (option == "-O1") level = 1;
     else if (option == "-O2") level = 2;
     else if (option == "-O3") level = 3;
-    else std::cout << " optimisation mode param has not a correct syntax: skipping ..." << std::endl;
+    else progress << " optimisation mode param has not a correct syntax: skipping ..." << std::endl;
   } else if (argc > 4) {
-    std::cout << " too many parameters ! skipping ..." << std::endl;
+    progress << " too many parameters ! skipping ..." << std::endl;
   }
 
   const std::string f1 = argv[1];
@@ -145,8 +178,9 @@ int fsmfuse_main(int argc, char** argv) {
   const std::string log_name = f1 + "_" + f2 + ".log";
   const std::string model_name = f1 + "_" + f2;
 
-  std::cout << "parsing of " << input1_name << " and " << input2_name
-            << " with boolean optimisation level: " << level << std::endl;
+  if (!options.dry_run)
+    std::cout << "parsing of " << input1_name << " and " << input2_name
+              << " with boolean optimisation level: " << level << std::endl;
 
   // Both inputs are checked before anything is created, so that a missing
   // input never empties the output or the log of an earlier run.
@@ -157,11 +191,14 @@ int fsmfuse_main(int argc, char** argv) {
     if (!stream.is_open() || !stream.good() || is_directory(*input)) {
       std::string text = "cannot open input file " + *input;
       const std::string typed = input == &input1_name ? f1 : f2;
-      if (is_regular_file(typed)) text += typed_extension_hint(typed, f1, f2, argc, argv);
+      if (is_regular_file(typed)) text += typed_extension_hint(typed, f1, f2, argc, argv, option_text);
       fl_show_Smessages(text.c_str(), message_channel::err);
       return 1;
     }
   }
+
+  const run_names names{f1, f2};
+  if (options.dry_run) return dry_run(options, names, input1, input2);
 
   atomic_output_file output(output_name);
   if (!output.is_open()) {
@@ -170,7 +207,7 @@ int fsmfuse_main(int argc, char** argv) {
     return 1;
   }
   output_file log;
-  if (!log.open(log_name)) {
+  if (!log.open(options.no_log ? std::string("/dev/null") : log_name)) {
     output.discard();
     std::string text = "cannot write log file " + log_name;
     fl_show_Smessages(text.c_str(), message_channel::err);
@@ -179,5 +216,12 @@ int fsmfuse_main(int argc, char** argv) {
 
   run_request request{input1, input2, output, log, input1_name, input2_name, level, model_name,
                       log_name};
+  if (options.no_log) {
+    // The reader writes no trace, and nothing is read ahead (its lines
+    // would wait beside a log there is none of).
+    request.trace_level = 0;
+    request.log_name.clear();
+  }
+  watch_merge(request, options, names, std::make_shared<merge_plan>());
   return run_sequence(request);
 }

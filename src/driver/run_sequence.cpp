@@ -108,6 +108,12 @@ class read_ahead {
   int log_fd_ = -1;  // the log, for the kernel to copy into; -1 if not opened
   std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> log_buffer_;
   std::unique_ptr<std::ostream> log_;
+  // Takes the lines of a read for a run without a log, and keeps none.
+  class discarding_buffer : public std::streambuf {
+   protected:
+    int overflow(int c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  } no_log_;
   big_stack_thread thread_;
   fatal_exit_handler previous_handler_ = nullptr;
   std::string messages_;
@@ -128,7 +134,14 @@ int usable_processors() {
 }
 
 read_ahead::read_ahead(run_request& request) : request_(request) {
-  if (request.log_name.empty() || usable_processors() < 2 || running_) return;
+  if (usable_processors() < 2 || running_) return;
+  if (request.log_name.empty()) {
+    // A run without a log reads ahead all the same, keeping no log line.
+    if (request.trace_level != 0) return;
+    log_ = std::make_unique<std::ostream>(&no_log_);
+    start_beside([this] { return read(); });
+    return;
+  }
   std::string path = request.log_name + ".XXXXXX";
   fd_ = mkstemp(path.data());
   if (fd_ < 0) return;
@@ -224,6 +237,7 @@ void read_ahead::drop_read() {
 }
 
 void read_ahead::copy_held_log() {
+  if (fd_ < 0) return;  // nothing was kept
   log_->flush();
   bool whole = static_cast<bool>(*log_);
   off_t at = 0;  // held bytes appended so far
@@ -276,7 +290,8 @@ int read_ahead::read() {
   fatal_exit_throws throws;
   models.ahead_reader = new blif_reader(log_.get());
   try {
-    result = models.ahead_reader->read(request_.input2, request_.input2_name);
+    result = models.ahead_reader->read(request_.input2, request_.input2_name,
+                                       request_.trace_level);
     messages_ = held.text();
   } catch (const fatal_exit_exception& e) {
     fatal_ = true;
@@ -377,7 +392,8 @@ int run_sequence(run_request& request) {
 
       read_ahead second(request);
 
-      const blif_read_result first = models.reader->read(request.input1, request.input1_name);
+      const blif_read_result first = models.reader->read(request.input1, request.input1_name,
+                                                                  request.trace_level);
       models.first_declarations = first.declarations;
       if (!first.read()) {
         unparsed = request.input1_name;
@@ -390,7 +406,8 @@ int run_sequence(run_request& request) {
       doing = &reading2;
       const blif_read_result read2 = second.finish()
                                          ? second.result
-                                         : models.reader->read(request.input2, request.input2_name);
+                                         : models.reader->read(request.input2, request.input2_name,
+                                                                   request.trace_level);
       models.second_declarations = read2.declarations;
       if (!read2.read()) {
         unparsed = request.input2_name;
@@ -403,12 +420,17 @@ int run_sequence(run_request& request) {
       // composite has its own, their equations as they are translated, and
       // each part once the composite is done with it, so that the first
       // one's memory serves the translation of the second.
+      if (request.on_read) request.on_read(*models.first, *models.second);
       refused = merge_refusal(*models.first, *models.second);
       if (!refused.empty()) return 1;
       doing = &merging;
       models.composite =
           merge(models.first, models.second, {merge_parts::dropped, release_read_machine});
       report_loops(request, *models.composite);
+      if (request.on_merged) {
+        refused = request.on_merged(*models.composite);
+        if (!refused.empty()) return 1;
+      }
       doing = &writing;
       models.composite->BLIF_put(request.output.stream(), request.level, request.model_name);
       return 0;

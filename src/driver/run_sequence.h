@@ -3,9 +3,11 @@
 #define FSMFUSE_DRIVER_RUN_SEQUENCE_H
 
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "atomic_file.h"
+#include "b_automaton.h"
 #include "output_file.h"
 
 struct run_request {
@@ -24,6 +26,14 @@ struct run_request {
   // waiting in a temporary file next to the log; otherwise the inputs are
   // read in turn. Files, messages and status are the same either way.
   std::string log_name = {};
+  // 1: the reader writes its trace into the log; 0: it writes none (a run
+  // without a log, whose log stream takes nothing).
+  int trace_level = 1;
+  // When set, told of the two machines once both are read, before the
+  // merge; then of the composite, before it is written: an answer other
+  // than empty fails the run with that message.
+  std::function<void(const b_automaton& first, const b_automaton& second)> on_read = {};
+  std::function<std::string(const b_automaton& composite)> on_merged = {};
 };
 
 // Returns the exit status of the run: 0 only when both files were read, the

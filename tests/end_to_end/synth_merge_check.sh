@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Synthesises two Verilog machines to BLIF as a user would, merges them with
 # fsmfuse and proves the result (merge_and_check.sh), then has fsmfuse read
-# its own output back by merging it with a machine that shares no name.
+# its own output back by merging it with a machine that shares no name, and
+# checks its merge report against the merge (report_check.py).
 #   synth_merge_check.sh FSMFUSE A.v FLOW_A B.v FLOW_B
 # FLOW is `yosys` (flip-flops as clocked latches, Yosys's names; the flow the
 # README gives), `yosys-raw` (the same without opt_clean, as a first try
@@ -41,4 +42,8 @@ synth() {
 synth "$a" "$flow_a" "$work/a.blif"
 synth "$b" "$flow_b" "$work/b.blif"
 "$here/merge_and_check.sh" "$fsmfuse" "$work/a.blif" "$work/b.blif" "$here/data/buffer.blif" || exit $?
+# What the report says of the pair is what the merge made of it.
+python3 "$here/report_check.py" "$fsmfuse" "$work/a.blif" "$work/b.blif"
+status=$?
+[ $status -eq 0 ] || [ $status -eq 77 ] || exit 1
 echo "PASS: $(basename "$a") ($flow_a) + $(basename "$b") ($flow_b)"
