@@ -276,7 +276,7 @@ int read_ahead::read() {
   fatal_exit_throws throws;
   models.ahead_reader = new blif_reader(log_.get());
   try {
-    result = models.ahead_reader->read(request_.input2, request_.input2_name);
+    result = models.ahead_reader->read_stream(request_.input2, request_.input2_name);
     messages_ = held.text();
   } catch (const fatal_exit_exception& e) {
     fatal_ = true;
@@ -377,7 +377,7 @@ int run_sequence(run_request& request) {
 
       read_ahead second(request);
 
-      const blif_read_result first = models.reader->read(request.input1, request.input1_name);
+      const blif_read_result first = models.reader->read_stream(request.input1, request.input1_name);
       models.first_declarations = first.declarations;
       if (!first.read()) {
         unparsed = request.input1_name;
@@ -390,7 +390,7 @@ int run_sequence(run_request& request) {
       doing = &reading2;
       const blif_read_result read2 = second.finish()
                                          ? second.result
-                                         : models.reader->read(request.input2, request.input2_name);
+                                         : models.reader->read_stream(request.input2, request.input2_name);
       models.second_declarations = read2.declarations;
       if (!read2.read()) {
         unparsed = request.input2_name;

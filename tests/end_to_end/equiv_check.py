@@ -33,6 +33,9 @@ after the latch's position (`fsmfuse_init_a<i>`, `fsmfuse_init_b<i>`), so
 the proof covers every first state, with a latch of MERGED opened by the
 same input as its source latch.
 
+With --open-inits-alike, initial values 2 and 3 count as the same (a
+reference written by Yosys says 2 where the merged file says 3).
+
 Exit status: 0 equivalent and clean, 1 not equivalent, a read complaint or a
 latch not kept, 77 when Yosys or ABC is not installed, 2 usage or tool failure.
 """
@@ -93,8 +96,13 @@ def interface(path):
     return inputs, outputs, latches
 
 
-def latch_faults(lat_a, lat_b, lat_m):
-    """What MERGED's latches fail to keep of A's and B's (see the top)."""
+def latch_faults(lat_a, lat_b, lat_m, open_alike=False):
+    """What MERGED's latches fail to keep of A's and B's (see the top).
+    With `open_alike`, an initial value 2 stands for 3 and 3 for 2: both
+    leave the first state open."""
+    def same_init(got, want):
+        return got == want or (open_alike and got in ("2", "3") and want in ("2", "3"))
+
     if len(lat_m) != len(lat_a) + len(lat_b):
         return ["%d latches, %d expected" % (len(lat_m), len(lat_a) + len(lat_b))]
     clocks = {l.clock for l in lat_a + lat_b if l.clock}
@@ -108,7 +116,7 @@ def latch_faults(lat_a, lat_b, lat_m):
         why = []
         if not got.out.startswith(prefix):
             why.append("not under %s" % prefix)
-        if got.init != src.init:
+        if not same_init(got.init, src.init):
             why.append("initial value %s, %s expected" % (got.init, src.init))
         if got.clock != clock:
             why.append("clock %s, %s expected" % (got.clock, clock))
@@ -262,7 +270,7 @@ def main(argv):
 
     ins_a, outs_a, lat_a = interface(a)
     ins_b, outs_b, lat_b = interface(b)
-    faults = latch_faults(lat_a, lat_b, interface(merged)[2])
+    faults = latch_faults(lat_a, lat_b, interface(merged)[2], "--open-inits-alike" in argv)
     if faults:
         print("The merged file does not keep the latches:\n  " + "\n  ".join(faults))
         return 1
