@@ -293,6 +293,7 @@ blif_expansion expander::run() {
   for (std::size_t i = top->header; i < split_.lines.size(); ++i) {
     if (top->has_end && i >= top->end_line) break;
     if (i > top->header && word(i, 0) == ".model") break;
+    if (word(i, 0) == ".cname") continue;
     for (std::size_t k = 1; k < word_count(i); ++k) {
       const std::string_view w = word(i, k);
       const std::size_t eq = word(i, 0) == ".subckt" ? w.find('=') : std::string_view::npos;
