@@ -114,7 +114,7 @@ struct model_def {
 class expander {
  public:
   expander(std::string_view text, const std::string& name, std::ostream& diagnostics)
-      : text_(text), name_(name), out_(diagnostics), split_(split_lines(text)) {}
+      : text_(text), name_(name), out_(diagnostics) {}
 
   blif_expansion run();
 
@@ -259,7 +259,12 @@ std::string expander::fresh(std::string base) {
 
 blif_expansion expander::run() {
   blif_expansion result;
-  // Only a text with an instance or a connection is expanded.
+  // Only a text with an instance or a connection is expanded; most texts
+  // have neither word anywhere, which one pass over the bytes tells.
+  if (text_.find(".subckt") == std::string_view::npos &&
+      text_.find(".conn") == std::string_view::npos)
+    return result;
+  split_ = split_lines(text_);
   bool wanted = false;
   for (std::size_t i = 0; i < split_.lines.size() && !wanted; ++i) {
     const std::string_view d = word(i, 0);
