@@ -7,6 +7,7 @@
 #   default  synth -top T; write_blif            (a hierarchy stays one)
 #   conn     synth -top T; write_blif -conn      (connections as .conn lines)
 #   flat     synth -flatten -top T; write_blif
+#   icells   synth -top T; write_blif -icells -cname  (gates as cells too, named instances)
 # The reference: synth -flatten, async2sync, dfflegalize to plain flip-flops
 # on the design's clock edge, abc -g AND,OR,XOR, opt_clean; equiv_check.py
 # proves the merge against the composition of the two by name (latches
@@ -37,6 +38,7 @@ make() {
     default) yosys_run "read_verilog $1; synth -top $top; write_blif $work/$2.blif" ;;
     conn) yosys_run "read_verilog $1; synth -top $top; write_blif -conn $work/$2.blif" ;;
     flat) yosys_run "read_verilog $1; synth -flatten -top $top; write_blif $work/$2.blif" ;;
+    icells) yosys_run "read_verilog $1; synth -top $top; write_blif -icells -cname $work/$2.blif" ;;
     *) echo "unknown flow $flow"; exit 2 ;;
   esac
   # The reference keeps the design's clock edge.
