@@ -50,12 +50,9 @@ class text_reader {
   b_automaton* read(std::string_view text, const char* name) {
     release(result_.automaton, result_.declarations);
     result_ = blif_read_result{};
-    memory_text words(text);
-    std::istream word_stream(&words);
-    tokens_text_.emplace(text);
-    tokens_.rdbuf(&*tokens_text_);
-    tokens_.clear();
-    result_ = reader_.read(word_stream, tokens_, name);
+    // As the program reads a file: cells, hierarchies and .conn lines made
+    // flat first.
+    result_ = reader_.read_text(text, name);
     return result_.automaton;
   }
 
@@ -76,8 +73,6 @@ class text_reader {
  private:
   discard_text discard_;
   std::ostream log_;
-  std::optional<memory_text> tokens_text_;
-  std::istream tokens_{nullptr};  // the scanner's stream, alive as long as the reader
   blif_reader reader_;
   blif_read_result result_;
 };

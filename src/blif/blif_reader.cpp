@@ -12,7 +12,7 @@ namespace {
 // A stream buffer over text in memory, read where it lies.
 class memory_buffer : public std::streambuf {
  public:
-  explicit memory_buffer(std::string_view text) {
+  void point_at(std::string_view text) {
     char* begin = const_cast<char*>(text.data());
     setg(begin, begin, begin + text.size());
   }
@@ -70,25 +70,31 @@ blif_read_result blif_reader::read_text(std::string_view text, const std::string
                                         int trace_level) {
   release_held();
   no_line_map();
+  if (!text_buffer_) {
+    text_buffer_.reset(new memory_buffer);
+    text_tokens_.rdbuf(text_buffer_.get());
+  }
+  memory_buffer& buffer = static_cast<memory_buffer&>(*text_buffer_);
   blif_expansion flat = blif_expand(text, name, diagnostics());
   if (flat.result == blif_expansion::refused) {
     // As a directive the preparser refuses: the parse then fails at once.
     state_->file_name = name;
     state_->preparse_ok = false;
     state_->preparse_refused = true;
-    memory_buffer nothing{std::string_view()};
-    std::istream tokens(&nothing);
-    return finish(tokens, trace_level);
+    text = std::string_view();
+  } else {
+    if (flat.result == blif_expansion::expanded) {
+      text = flat.text;
+      state_->own_lines = flat.own_lines;
+      state_->generated_lines = std::move(flat.generated_lines);
+    }
+    blif_preparse_text(*state_, text, name.c_str());
   }
-  if (flat.result == blif_expansion::expanded) {
-    text = flat.text;
-    state_->own_lines = flat.own_lines;
-    state_->generated_lines = std::move(flat.generated_lines);
-  }
-  blif_preparse_text(*state_, text, name.c_str());
-  memory_buffer buffer(text);
-  std::istream tokens(&buffer);
-  return finish(tokens, trace_level);
+  buffer.point_at(text);
+  text_tokens_.clear();
+  blif_read_result result = finish(text_tokens_, trace_level);
+  buffer.point_at(std::string_view());
+  return result;
 }
 
 blif_read_result blif_reader::read_stream(std::istream& in, const std::string& name,
@@ -96,15 +102,19 @@ blif_read_result blif_reader::read_stream(std::istream& in, const std::string& n
   std::string text;
   if (!read_all(in, text)) {
     // As the preparser says of a file it cannot read to its end.
+    diagnostics() << "preparsing: cannot read " << name << '\n';
     release_held();
     no_line_map();
-    diagnostics() << "preparsing: cannot read " << name << '\n';
     state_->file_name = name;
     state_->preparse_ok = false;
     state_->preparse_refused = false;
-    memory_buffer nothing{std::string_view()};
-    std::istream tokens(&nothing);
-    return finish(tokens, trace_level);
+    if (!text_buffer_) {
+      text_buffer_.reset(new memory_buffer);
+      text_tokens_.rdbuf(text_buffer_.get());
+    }
+    static_cast<memory_buffer&>(*text_buffer_).point_at(std::string_view());
+    text_tokens_.clear();
+    return finish(text_tokens_, trace_level);
   }
   return read_text(text, name, trace_level);
 }

@@ -11,6 +11,7 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,11 @@ class blif_reader {
   // else's: two readers can read at once, each on a thread of its own.
   std::unique_ptr<blif_scanner> scanner_;
   std::unique_ptr<blif_parse_state> state_;
+  // The text read_text reads, as the scanner's stream: the scanner keeps
+  // its stream from one read to the next, so both live as long as the
+  // reader, and the buffer is emptied after each read.
+  std::unique_ptr<std::streambuf> text_buffer_;
+  std::istream text_tokens_{nullptr};
 };
 
 #endif

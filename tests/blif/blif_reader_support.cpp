@@ -34,7 +34,7 @@ blif_read blif_reader_session::read(const std::string& text, int trace_level,
   blif_read r;
   std::optional<stderr_capture> err;
   if (capture_stderr) err.emplace();
-  const blif_read_result read = reader_->read(in, path, trace_level);
+  const blif_read_result read = reader_->read_stream(in, path, trace_level);
   if (err) {
     r.err = err->text();
     err.reset();
