@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "b_automaton.h"
+#include "blif_expand.h"
 #include "blif_reader.h"
 #include "diagnostics.h"
 #include "fatal.h"
@@ -42,7 +43,9 @@ class discard_text : public std::streambuf {
 // fatal error throws (see run_quietly).
 class text_reader {
  public:
-  text_reader() : log_(&discard_), reader_(&log_) {}
+  // A hierarchy flattens to at most about a megabyte: a few lines can
+  // otherwise make gigabytes.
+  text_reader() : log_(&discard_), reader_(&log_) { blif_set_flat_text_limit(std::size_t(1) << 20); }
   ~text_reader() { release(result_.automaton, result_.declarations); }
   text_reader(const text_reader&) = delete;
   text_reader& operator=(const text_reader&) = delete;

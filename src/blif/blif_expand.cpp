@@ -10,6 +10,10 @@
 #include "blif_messages.h"
 #include "parse_blif.h"
 
+std::size_t flat_text_limit = std::size_t(256) << 20;
+
+void blif_set_flat_text_limit(std::size_t bytes) { flat_text_limit = bytes; }
+
 namespace {
 
 // One line of the text as the reader takes it: comments gone, continued
@@ -104,6 +108,7 @@ struct model_def {
   std::size_t header = 0;  // logical line of .model
   std::size_t end_line = 0;  // logical line of .end, when it has one
   bool has_end = false;
+  std::size_t last = 0;  // its last logical line: its .end, or the one before the next model
   std::vector<std::string_view> inputs, outputs;
   std::vector<model_item> items;
   bool instantiated = false;
@@ -114,7 +119,9 @@ struct model_def {
 class expander {
  public:
   expander(std::string_view text, const std::string& name, std::ostream& diagnostics)
-      : text_(text), name_(name), out_(diagnostics) {}
+      : text_(text), name_(name), out_(diagnostics) {
+    limit_ = flat_text_limit + 64 * text.size();
+  }
 
   blif_expansion run();
 
@@ -139,8 +146,10 @@ class expander {
 
   bool parse_models();
   bool flatten(model_def& top);
+  std::size_t flat_size(model_def& top);
   std::string fresh(std::string base);
   void emit(std::string_view text, int line) {
+    if (generated_.size() > limit_) return;  // the flattening stops at the next line
     generated_.append(text.data(), text.size());
     generated_.push_back('\n');
     generated_lines_.push_back(line);
@@ -156,6 +165,7 @@ class expander {
   std::string generated_;
   std::vector<int> generated_lines_;
   bool refused_ = false;
+  std::size_t limit_ = 0;
   // The first flip-flop cell on a clock, for the check that all share it.
   bool clock_seen_ = false;
   std::string clock_net_, clock_output_, clock_cell_;
@@ -173,6 +183,7 @@ bool expander::parse_models() {
   for (std::size_t i = 0; i < n; ++i) {
     const std::string_view d = word(i, 0);
     if (is_directive(d, ".model")) {
+      if (current) current->last = i - 1;
       model_def m;
       m.name = word(i, 1);
       m.header = i;
@@ -187,6 +198,7 @@ bool expander::parse_models() {
     if (!current) continue;  // before the first model: the reader decides
     if (is_directive(d, ".end")) {
       current->end_line = i;
+      current->last = i;
       current->has_end = true;
       current = nullptr;
       continue;
@@ -230,6 +242,7 @@ bool expander::parse_models() {
     if (d == ".cname" || blif_is_skipped_directive(d)) continue;
     current->items.push_back({other_item, i});
   }
+  if (current) current->last = n - 1;
   // Which models other models instantiate.
   for (const model_def& m : models_)
     for (const model_item& item : m.items)
@@ -295,15 +308,18 @@ blif_expansion expander::run() {
 
   // The top model's own names are taken as they are.
   for (std::string_view w : top->inputs) top_inputs_.insert(w);
-  for (std::size_t i = top->header; i < split_.lines.size(); ++i) {
-    if (top->has_end && i >= top->end_line) break;
-    if (i > top->header && word(i, 0) == ".model") break;
+  for (std::size_t i = top->header; i <= top->last; ++i) {
     if (word(i, 0) == ".cname") continue;
     for (std::size_t k = 1; k < word_count(i); ++k) {
       const std::string_view w = word(i, k);
       const std::size_t eq = word(i, 0) == ".subckt" ? w.find('=') : std::string_view::npos;
       taken_.emplace(eq == std::string_view::npos ? w : w.substr(eq + 1));
     }
+  }
+  // A hierarchy that doubles with each model is refused before it is made.
+  if (flat_size(*top) > limit_) {
+    say(file_line(top->header), blif_message::hierarchy_too_large, {std::to_string(limit_ >> 20)});
+    return result;
   }
   if (!flatten(*top)) return result;
 
@@ -315,11 +331,9 @@ blif_expansion expander::run() {
   };
   for (const model_def& m : models_) {
     if (&m == top) continue;
-    const std::size_t last = m.has_end ? m.end_line : split_.lines.size() - 1;
-    blank(split_.lines[m.header].first, split_.lines[last].last);
+    blank(split_.lines[m.header].first, split_.lines[m.last].last);
   }
-  const std::size_t top_last = top->has_end ? top->end_line : split_.lines.size() - 1;
-  for (std::size_t i = top->header; i <= top_last; ++i) {
+  for (std::size_t i = top->header; i <= top->last; ++i) {
     const std::string_view d = word(i, 0);
     if (d == ".subckt" || d == ".conn" || d == ".cname" || (top->has_end && i == top->end_line))
       blank(split_.lines[i].first, split_.lines[i].last);
@@ -348,6 +362,54 @@ blif_expansion expander::run() {
   return result;
 }
 
+// About how many bytes the flat text of `top` takes (at least limit_ + 1
+// when it passes limit_): its own lines, and those of its instances for
+// each instance, summed once per model. A recursion counts as nothing here;
+// the flattening says where it is.
+std::size_t expander::flat_size(model_def& top) {
+  std::vector<std::size_t> size(models_.size(), 0);
+  std::vector<char> state(models_.size(), 0);  // 0 new, 1 on the path, 2 done
+  std::vector<std::pair<std::size_t, std::size_t>> path;  // model, next item
+  const std::size_t cap = limit_ + 1;
+  auto add = [&](std::size_t& to, std::size_t n) { to = to > cap - n ? cap : to + n; };
+  auto line_bytes = [&](std::size_t i) {
+    std::size_t n = 1;
+    for (std::size_t k = 0; k < word_count(i); ++k) n += word(i, k).size() + 1;
+    return n;
+  };
+  const std::size_t top_index = static_cast<std::size_t>(&top - models_.data());
+  path.emplace_back(top_index, 0);
+  state[top_index] = 1;
+  while (!path.empty()) {
+    auto& [m, next] = path.back();
+    model_def& model = models_[m];
+    if (next == model.items.size()) {
+      state[m] = 2;
+      const std::size_t done = size[m];
+      path.pop_back();
+      if (!path.empty()) add(size[path.back().first], done);
+      continue;
+    }
+    const model_item& item = model.items[next++];
+    if (item.kind == names_item) {
+      for (std::size_t r = item.line; r < item.rows_end; ++r) add(size[m], line_bytes(r));
+    } else if (item.kind != instance_item) {
+      add(size[m], 2 * line_bytes(item.line));
+    } else {
+      const auto it = model_index_.find(word(item.line, 1));
+      if (it == model_index_.end()) {
+        add(size[m], 64 * line_bytes(item.line));  // a cell: a cover of up to 64 rows
+      } else if (state[it->second] == 2) {
+        add(size[m], size[it->second]);
+      } else if (state[it->second] == 0) {
+        state[it->second] = 1;
+        path.emplace_back(it->second, 0);  // `m` and `next` are not used past here
+      }
+    }
+  }
+  return size[top_index];
+}
+
 bool expander::flatten(model_def& top) {
   std::vector<frame> stack;
   stack.emplace_back();
@@ -369,6 +431,9 @@ bool expander::flatten(model_def& top) {
       stack.pop_back();
       continue;
     }
+    if (generated_.size() > limit_)
+      return refuse(file_line(top.header), blif_message::hierarchy_too_large,
+                    {std::to_string(limit_ >> 20)});
     const model_item item = f.model->items[f.next++];
     const std::size_t i = item.line;
     const int at = file_line(i);

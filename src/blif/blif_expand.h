@@ -51,4 +51,10 @@ struct blif_expansion {
 blif_expansion blif_expand(std::string_view text, const std::string& name,
                            std::ostream& diagnostics);
 
+// The flat text of a hierarchy may reach this many bytes and 64 for each
+// byte of the file (256 MiB by default); past it the file is refused, since
+// a few lines of models that each instantiate the next twice make a flat
+// machine twice as large for each model.
+void blif_set_flat_text_limit(std::size_t bytes);
+
 #endif

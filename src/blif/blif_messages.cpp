@@ -77,6 +77,9 @@ constexpr message_entry messages[] = {
      "the clock \"%1\" of the flip-flop \"%2\" (%3) is not an input of the model; a clock is"
      " one of the model's inputs: in Yosys, \"clk2fflogic\" before \"write_blif\" samples a"
      " clock made by logic as data, on one global clock"},
+    {blif_message::hierarchy_too_large,
+     "the hierarchy of this model, made flat, passes %1 MiB of text: fsmfuse does not read it"
+     " (Yosys's \"flatten\" makes it flat, if it must be)"},
     {blif_message::asynchronous_flip_flop,
      "warning: the flip-flop \"%1\" (%2) %3 asynchronously, which a synchronous machine"
      " cannot: it is read as Yosys's \"async2sync\" rewrites it, and so is every such"

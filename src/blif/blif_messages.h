@@ -44,6 +44,7 @@ enum class blif_message {
   flip_flops_clocked_differently,   // %1 output, %2 cell, %3 clock, %4 first output, %5 its line, %6 its clock
   flip_flop_clock_not_an_input,     // %1 clock, %2 output, %3 cell
   asynchronous_flip_flop,           // %1 output, %2 cell, %3 resets/sets/loads, %4 reset/set/load (a warning)
+  hierarchy_too_large,              // %1 megabytes
 };
 
 // The text of `id` with its arguments put in place.

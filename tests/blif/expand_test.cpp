@@ -214,6 +214,21 @@ TEST(BlifExpand, WhatIsRefusedSaysWhereAndWhy) {
   }
 }
 
+// Models that each instantiate the next twice: the flat machine doubles
+// with each, and is refused once it is too large, quickly.
+TEST(BlifExpand, HierarchyTooLargeFlatIsRefused) {
+  std::string text = ".model m0\n.inputs a\n.outputs y\n.subckt m1 a=a y=t\n.subckt m1 a=t y=y\n.end\n";
+  for (int k = 1; k < 40; ++k) {
+    const std::string me = "m" + std::to_string(k), next = "m" + std::to_string(k + 1);
+    text += ".model " + me + "\n.inputs a\n.outputs y\n.subckt " + next + " a=a y=t\n.subckt " +
+            next + " a=t y=y\n.end\n";
+  }
+  text += ".model m40\n.inputs a\n.outputs y\n.names a y\n0 1\n.end\n";
+  blif_read r = read_blif_memory(text);
+  EXPECT_EQ(r.result, 1);
+  EXPECT_THAT(r.err, HasSubstr("f.blif:1: the hierarchy of this model, made flat, passes 256 MiB"));
+}
+
 // Each instance's names are its own even where the file already uses the
 // names the rule would give.
 TEST(BlifExpand, InstanceNamesStayUnique) {
