@@ -167,9 +167,12 @@ class expander {
   bool refused_ = false;
   std::size_t limit_ = 0;
   // The first flip-flop cell on a clock, for the check that all share it.
+  // Whether a flip-flop or latch on the clock TYPE CTRL is on the clock of
+  // those before it; refused, with both, when not.
+  bool same_clock(const std::string& type, const std::string& control, const std::string& output,
+                  const std::string& what, int line);
   bool clock_seen_ = false;
-  std::string clock_net_, clock_output_, clock_cell_;
-  char clock_edge_ = 0;
+  std::string clock_type_, clock_net_, clock_output_, clock_what_;
   int clock_line_ = 0;
   bool async_said_ = false;
   std::unordered_set<std::string_view> top_inputs_;
@@ -362,6 +365,31 @@ blif_expansion expander::run() {
   return result;
 }
 
+namespace {
+std::string clock_words(const std::string& type, const std::string& control) {
+  if (type == "re") return "the rising edge of \"" + control + "\"";
+  if (type == "fe") return "the falling edge of \"" + control + "\"";
+  return "\"" + type + " " + control + "\"";
+}
+}  // namespace
+
+bool expander::same_clock(const std::string& type, const std::string& control,
+                          const std::string& output, const std::string& what, int line) {
+  if (!clock_seen_) {
+    clock_seen_ = true;
+    clock_type_ = type;
+    clock_net_ = control;
+    clock_output_ = output;
+    clock_what_ = what;
+    clock_line_ = line;
+    return true;
+  }
+  if (type == clock_type_ && control == clock_net_) return true;
+  return refuse(line, blif_message::flip_flops_clocked_differently,
+                {output, what, clock_words(type, control), clock_output_,
+                 std::to_string(clock_line_), clock_words(clock_type_, clock_net_)});
+}
+
 // About how many bytes the flat text of `top` takes (at least limit_ + 1
 // when it passes limit_): its own lines, and those of its instances for
 // each instance, summed once per model. A recursion counts as nothing here;
@@ -442,6 +470,10 @@ bool expander::flatten(model_def& top) {
       case names_item:
       case latch_item:
       case other_item: {
+        if (item.kind == latch_item && word_count(i) >= 5 && word(i, 4) != "NIL" &&
+            !same_clock(std::string(word(i, 3)), name_in(f, word(i, 4)), name_in(f, word(i, 2)),
+                        ".latch", at))
+          return false;
         if (top_level) break;  // in place in the text
         line_text.assign(word(i, 0));
         const std::size_t count = word_count(i);
@@ -567,22 +599,9 @@ bool expander::flatten(model_def& top) {
         std::string clock;
         if (cell->clock) {
           clock = nets["C"];
-          const std::string edge = std::string(cell->clock == 'P' ? "the rising" : "the falling") +
-                                   " edge of \"" + clock + "\"";
-          if (!clock_seen_) {
-            clock_seen_ = true;
-            clock_net_ = clock;
-            clock_edge_ = cell->clock;
-            clock_output_ = output;
-            clock_cell_ = cell->name;
-            clock_line_ = at;
-          } else if (clock != clock_net_ || cell->clock != clock_edge_) {
-            const std::string first = std::string(clock_edge_ == 'P' ? "the rising" : "the falling") +
-                                      " edge of \"" + clock_net_ + "\"";
-            return refuse(at, blif_message::flip_flops_clocked_differently,
-                          {output, cell->name, edge, clock_output_, std::to_string(clock_line_),
-                           first});
-          }
+          if (!same_clock(std::string(cell->clock == 'P' ? "re" : "fe"), clock, output, cell->name,
+                          at))
+            return false;
           if (!top_inputs_.count(clock))
             return refuse(at, blif_message::flip_flop_clock_not_an_input,
                           {clock, output, cell->name});

@@ -71,7 +71,7 @@ constexpr message_entry messages[] = {
      "a .conn line names two signals, the driver then the one it drives (\".conn a b\")"},
     {blif_message::flip_flops_clocked_differently,
      "the flip-flop \"%1\" (%2) is clocked by %3 but \"%4\" (line %5) by %6; a machine runs"
-     " on one clock edge: in Yosys, \"clk2fflogic\" before \"write_blif\" makes of a design"
+     " on one edge of one clock: in Yosys, \"clk2fflogic\" before \"write_blif\" makes of a design"
      " with several clocks, or both edges of one, one machine on one global clock"},
     {blif_message::flip_flop_clock_not_an_input,
      "the clock \"%1\" of the flip-flop \"%2\" (%3) is not an input of the model; a clock is"

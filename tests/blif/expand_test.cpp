@@ -181,8 +181,12 @@ const refusal_case refusals[] = {
      ".model m\n.inputs c d\n.outputs q p\n.subckt $_DFFE_PP_ C=c D=d E=d Q=q\n"
      ".subckt $_DFFE_NP_ C=c D=d E=d Q=p\n.end\n",
      "f.blif:5: the flip-flop \"p\" ($_DFFE_NP_) is clocked by the falling edge of \"c\" but \"q\""
-     " (line 4) by the rising edge of \"c\"; a machine runs on one clock edge: in Yosys,"
+     " (line 4) by the rising edge of \"c\"; a machine runs on one edge of one clock: in Yosys,"
      " \"clk2fflogic\""},
+    {"a latch and a cell on two edges",
+     ".model m\n.inputs c d\n.outputs q p\n.latch d q fe c 0\n.subckt $_DFF_P_ C=c D=d Q=p\n.end\n",
+     "f.blif:5: the flip-flop \"p\" ($_DFF_P_) is clocked by the rising edge of \"c\" but \"q\""
+     " (line 4) by the falling edge of \"c\""},
     {"two clocks",
      ".model m\n.inputs c k d\n.outputs q p\n.subckt $_SDFF_PP0_ C=c R=d D=d Q=q\n"
      ".subckt $_SDFF_PP0_ C=k R=d D=d Q=p\n.end\n",
