@@ -45,7 +45,9 @@ class text_reader {
  public:
   // A hierarchy flattens to at most about a megabyte: a few lines can
   // otherwise make gigabytes.
-  text_reader() : log_(&discard_), reader_(&log_) { blif_set_flat_text_limit(std::size_t(1) << 20); }
+  text_reader() : log_(&discard_), reader_(&log_) {
+    blif_set_flat_text_limit(std::size_t(1) << 20);
+  }
   ~text_reader() { release(result_.automaton, result_.declarations); }
   text_reader(const text_reader&) = delete;
   text_reader& operator=(const text_reader&) = delete;

@@ -482,8 +482,9 @@ bool expander::flatten(model_def& top) {
           line_text += ' ';
           // A latch's type, its clock NIL and its initial value are no
           // signals.
-          const bool signal = item.kind == names_item ||
-                              (item.kind == latch_item && (k <= 2 || (k == 4 && count >= 5 && w != "NIL")));
+          const bool signal =
+              item.kind == names_item ||
+              (item.kind == latch_item && (k <= 2 || (k == 4 && count >= 5 && w != "NIL")));
           line_text += signal ? name_in(f, w) : std::string(w);
         }
         emit(line_text, at);
@@ -531,7 +532,8 @@ bool expander::flatten(model_def& top) {
             if (!is_port(p.first)) {
               std::string ports;
               for (const auto* list : {&m.inputs, &m.outputs})
-                for (std::string_view port : *list) ports += (ports.empty() ? "" : " ") + std::string(port);
+                for (std::string_view port : *list)
+                  ports += (ports.empty() ? "" : " ") + std::string(port);
               return refuse(at, blif_message::instance_pin_unknown, {p.first, m.name, ports});
             }
           ++m.instances;

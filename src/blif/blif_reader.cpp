@@ -28,11 +28,13 @@ bool read_all(std::istream& in, std::string& text) {
     if (here != std::streampos(-1)) {
       const auto end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
       buffer->pubseekpos(here, std::ios::in);
-      if (end != std::streampos(-1) && end > here) text.reserve(static_cast<std::size_t>(end - here));
+      if (end != std::streampos(-1) && end > here)
+        text.reserve(static_cast<std::size_t>(end - here));
     }
   }
   char piece[1 << 16];
-  while (in.read(piece, sizeof piece), in.gcount() > 0) text.append(piece, static_cast<std::size_t>(in.gcount()));
+  while (in.read(piece, sizeof piece), in.gcount() > 0)
+    text.append(piece, static_cast<std::size_t>(in.gcount()));
   return in.eof() && !in.bad();
 }
 

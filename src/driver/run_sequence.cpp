@@ -377,7 +377,8 @@ int run_sequence(run_request& request) {
 
       read_ahead second(request);
 
-      const blif_read_result first = models.reader->read_stream(request.input1, request.input1_name);
+      const blif_read_result first =
+          models.reader->read_stream(request.input1, request.input1_name);
       models.first_declarations = first.declarations;
       if (!first.read()) {
         unparsed = request.input1_name;
@@ -388,9 +389,9 @@ int run_sequence(run_request& request) {
       models.first_declarations->Release_signal_lookup();
 
       doing = &reading2;
-      const blif_read_result read2 = second.finish()
-                                         ? second.result
-                                         : models.reader->read_stream(request.input2, request.input2_name);
+      const blif_read_result read2 =
+          second.finish() ? second.result
+                          : models.reader->read_stream(request.input2, request.input2_name);
       models.second_declarations = read2.declarations;
       if (!read2.read()) {
         unparsed = request.input2_name;

@@ -92,7 +92,8 @@ std::map<std::string, int> machine_run::cycle(const std::map<std::string, int>& 
   const long S = m_.nb_state, I = m_.nb_input;
   known_.assign(static_cast<std::size_t>(m_.wood->nb_bdd_vars), -1);
   std::map<std::string, int> out;
-  for (long o = 0; o < m_.nb_output; ++o) out[m_.nom_output(static_cast<int>(o))] = value(2 * S + I + o);
+  for (long o = 0; o < m_.nb_output; ++o)
+    out[m_.nom_output(static_cast<int>(o))] = value(2 * S + I + o);
   std::vector<int> next;
   for (long i = 0; i < S; ++i) next.push_back(value(S + i));
   registers_ = next;

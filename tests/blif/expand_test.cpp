@@ -126,7 +126,8 @@ TEST(BlifExpand, TopLinesKeepTheirNumbersAndMadeLinesNameTheirSource) {
 
 TEST(BlifExpand, ConnIsABuffer) {
   blif_read r = read_blif_memory(
-      ".model m\n.inputs a b\n.outputs y z\n.subckt $_AND_ A=a B=b Y=w\n.conn w y\n.conn a z\n.end\n");
+      ".model m\n.inputs a b\n.outputs y z\n.subckt $_AND_ A=a B=b Y=w\n.conn w y\n.conn a z\n"
+      ".end\n");
   ASSERT_EQ(r.result, 0) << r.err;
   machine_run run(*r.automaton, {});
   for (int a = 0; a < 2; ++a)
@@ -221,7 +222,8 @@ TEST(BlifExpand, WhatIsRefusedSaysWhereAndWhy) {
 // Models that each instantiate the next twice: the flat machine doubles
 // with each, and is refused once it is too large, quickly.
 TEST(BlifExpand, HierarchyTooLargeFlatIsRefused) {
-  std::string text = ".model m0\n.inputs a\n.outputs y\n.subckt m1 a=a y=t\n.subckt m1 a=t y=y\n.end\n";
+  std::string text =
+      ".model m0\n.inputs a\n.outputs y\n.subckt m1 a=a y=t\n.subckt m1 a=t y=y\n.end\n";
   for (int k = 1; k < 40; ++k) {
     const std::string me = "m" + std::to_string(k), next = "m" + std::to_string(k + 1);
     text += ".model " + me + "\n.inputs a\n.outputs y\n.subckt " + next + " a=a y=t\n.subckt " +

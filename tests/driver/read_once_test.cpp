@@ -26,7 +26,8 @@ struct run_files {
 };
 
 run_files files_of(const scoped_temp_dir& dir, process_result result) {
-  return {result, read_file(dir.file("first_second.blif")), read_file(dir.file("first_second.log"))};
+  return {result, read_file(dir.file("first_second.blif")),
+          read_file(dir.file("first_second.log"))};
 }
 
 // The run on two plain files, to compare with.

@@ -88,8 +88,9 @@ TEST(MergeCheck, HandMadePairAsHierarchyAndConnections) {
     fuzz::machine first = make_machine(
         {"en", "b"}, {"y", "q"}, {{"d", "q", 1}},
         {make_cover({"en", "b"}, "d", {"11"}, true), make_cover({"q"}, "y", {"1"})});
-    fuzz::machine second = make_machine({"en", "q"}, {"y", "z"}, {{"en", "r", 0}, {"z", "s", 0}},
-                                        {make_cover({"r"}, "y", {"1"}), make_cover({"s"}, "z", {"0"})});
+    fuzz::machine second =
+        make_machine({"en", "q"}, {"y", "z"}, {{"en", "r", 0}, {"z", "s", 0}},
+                     {make_cover({"r"}, "y", {"1"}), make_cover({"s"}, "z", {"0"})});
     first.hierarchy = forms & 1;
     first.conn = forms & 2;
     second.hierarchy = forms & 4;
@@ -98,7 +99,8 @@ TEST(MergeCheck, HandMadePairAsHierarchyAndConnections) {
       EXPECT_NE(first.blif("first").find(".conn q y\n"), std::string::npos);
     }
     if (first.hierarchy) {
-      EXPECT_NE(first.blif("first").find(".subckt first_inner en=en b=b y=y q=q\n"), std::string::npos);
+      EXPECT_NE(first.blif("first").find(".subckt first_inner en=en b=b y=y q=q\n"),
+                std::string::npos);
     }
     const fuzz::pair_result result =
         fuzz::check_machine_pair(make_pair(first, second, {"b", "en"}, 40));
