@@ -64,7 +64,7 @@ cd "$work"
 if ! "$fsmfuse" first second >run.out 2>run.err; then
   echo "fsmfuse first second failed:"; cat run.out run.err; exit 1
 fi
-python3 "$here/equiv_check.py" ref_first.blif ref_second.blif first_second.blif \
+python3 "$here/equiv_check.py" ref_first.blif ref_second.blif first_second.blif --workdir equiv \
   --latches-by-name --undriven-from first.blif second.blif || exit $?
 # fsmfuse reads its own output as it reads any clean file.
 cp "$here/data/buffer.blif" third.blif
