@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "b_automaton.h"
+#include "blif_expand.h"
 #include "blif_reader.h"
 #include "diagnostics.h"
 #include "fatal.h"
@@ -42,7 +43,11 @@ class discard_text : public std::streambuf {
 // fatal error throws (see run_quietly).
 class text_reader {
  public:
-  text_reader() : log_(&discard_), reader_(&log_) {}
+  // A hierarchy flattens to at most about a megabyte: a few lines can
+  // otherwise make gigabytes.
+  text_reader() : log_(&discard_), reader_(&log_) {
+    blif_set_flat_text_limit(std::size_t(1) << 20);
+  }
   ~text_reader() { release(result_.automaton, result_.declarations); }
   text_reader(const text_reader&) = delete;
   text_reader& operator=(const text_reader&) = delete;
@@ -50,12 +55,9 @@ class text_reader {
   b_automaton* read(std::string_view text, const char* name) {
     release(result_.automaton, result_.declarations);
     result_ = blif_read_result{};
-    memory_text words(text);
-    std::istream word_stream(&words);
-    tokens_text_.emplace(text);
-    tokens_.rdbuf(&*tokens_text_);
-    tokens_.clear();
-    result_ = reader_.read(word_stream, tokens_, name);
+    // As the program reads a file: cells, hierarchies and .conn lines made
+    // flat first.
+    result_ = reader_.read_text(text, name);
     return result_.automaton;
   }
 
@@ -76,8 +78,6 @@ class text_reader {
  private:
   discard_text discard_;
   std::ostream log_;
-  std::optional<memory_text> tokens_text_;
-  std::istream tokens_{nullptr};  // the scanner's stream, alive as long as the reader
   blif_reader reader_;
   blif_read_result result_;
 };

@@ -404,7 +404,8 @@ std::string names_text(const std::set<std::string>& names) {
 
 std::string machine::blif(const std::string& model) const {
   std::ostringstream out;
-  out << ".model " << model << "\n";
+  const std::string inner = model + "_inner";
+  out << ".model " << (hierarchy ? inner : model) << "\n";
   if (!inputs.empty()) {
     out << ".inputs";
     for (const std::string& i : inputs) out << " " << i;
@@ -420,6 +421,10 @@ std::string machine::blif(const std::string& model) const {
       continue;
     }
     const cover& c = covers[static_cast<std::size_t>(statement)];
+    if (conn && c.reads.size() == 1 && c.rows.size() == 1 && c.rows[0] == "1" && !c.off_set) {
+      out << ".conn " << c.reads[0] << " " << c.drives << "\n";
+      continue;
+    }
     out << ".names";
     for (const std::string& r : c.reads) out << " " << r;
     out << " " << c.drives << "\n";
@@ -427,7 +432,22 @@ std::string machine::blif(const std::string& model) const {
       out << row << (row.empty() ? "" : " ") << (c.off_set ? "0" : "1") << "\n";
   }
   out << ".end\n";
-  return out.str();
+  if (!hierarchy) return out.str();
+  // The top model first: one instance of the machine, every port by name.
+  std::ostringstream top;
+  top << ".model " << model << "\n";
+  if (!inputs.empty()) {
+    top << ".inputs";
+    for (const std::string& i : inputs) top << " " << i;
+    top << "\n";
+  }
+  top << ".outputs";
+  for (const std::string& o : outputs) top << " " << o;
+  top << "\n.subckt " << inner;
+  for (const auto* ports : {&inputs, &outputs})
+    for (const std::string& p : *ports) top << " " << p << "=" << p;
+  top << "\n.end\n";
+  return top.str() + out.str();
 }
 
 machine_pair make_machine_pair(const std::uint8_t* data, std::size_t size) {
@@ -463,6 +483,11 @@ machine_pair make_machine_pair(const std::uint8_t* data, std::size_t size) {
     }
     pair.stimuli.push_back(values);
   }
+  // The forms of the texts, from all the bytes.
+  pair.first.hierarchy = (seed >> 20) & 1;
+  pair.first.conn = (seed >> 21) & 1;
+  pair.second.hierarchy = (seed >> 22) & 1;
+  pair.second.conn = (seed >> 23) & 1;
   return pair;
 }
 

@@ -39,6 +39,10 @@ struct machine {
   std::vector<cover> covers;
   // Statements in file order: latch k is -1-k, cover k is k.
   std::vector<int> order;
+  // How the text is written, the machine the same: as one instance of a
+  // model holding it (`hierarchy`), with buffers as `.conn` lines (`conn`).
+  bool hierarchy = false;
+  bool conn = false;
 
   std::string blif(const std::string& model) const;
 };

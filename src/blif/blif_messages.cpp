@@ -43,6 +43,49 @@ constexpr message_entry messages[] = {
     {blif_message::cover_mixes_on_and_off_set,
      "the cover of \"%1\" mixes off-set rows (output 0) with on-set rows (output 1, '-' or"
      " none); a cover lists either the on-set or the off-set"},
+    {blif_message::instance_unknown_model,
+     "the .subckt line instantiates \"%1\", which is neither a model of this file nor a"
+     " gate-level cell of Yosys that fsmfuse reads: add its .model to the file, or flatten the"
+     " design to .names and .latch lines (in Yosys, \"flatten\" before \"write_blif\")"},
+    {blif_message::instance_latch_cell,
+     "\"%1\" is a level-sensitive latch, which a synchronous machine cannot hold: in Yosys,"
+     " \"clk2fflogic\" before \"write_blif\" turns latches into logic on one global clock"},
+    {blif_message::instance_without_model,
+     "a .subckt line names the model it instantiates, then PIN=SIGNAL for each pin"},
+    {blif_message::instance_pin_malformed, "\"%1\" on the .subckt line is not PIN=SIGNAL"},
+    {blif_message::instance_pin_unknown, "\"%2\" has no pin \"%1\" (its pins: %3)"},
+    {blif_message::instance_pin_twice, "the .subckt line connects the pin \"%1\" twice"},
+    {blif_message::instance_pin_missing, "the %1 cell leaves its input %2 unconnected"},
+    {blif_message::model_instantiates_itself,
+     "model \"%1\" instantiates itself, directly or through other models; a hierarchy must"
+     " end"},
+    {blif_message::model_defined_twice,
+     "a second model \"%1\" (the first is on line %2); each model of a file has a name of its"
+     " own"},
+    {blif_message::model_unused,
+     "warning: model \"%1\" is instantiated by no model and is not read: the machine is the"
+     " top model \"%2\", the first of the file that no model instantiates"},
+    {blif_message::no_top_model,
+     "every model of the file is instantiated by another: no model is the top"},
+    {blif_message::conn_malformed,
+     "a .conn line names two signals, the driver then the one it drives (\".conn a b\")"},
+    {blif_message::flip_flops_clocked_differently,
+     "the flip-flop \"%1\" (%2) is clocked by %3 but \"%4\" (line %5) by %6; a machine runs"
+     " on one edge of one clock: in Yosys, \"clk2fflogic\" before \"write_blif\" makes of a design"
+     " with several clocks, or both edges of one, one machine on one global clock"},
+    {blif_message::flip_flop_clock_not_an_input,
+     "the clock \"%1\" of the flip-flop \"%2\" (%3) is not an input of the model; a clock is"
+     " one of the model's inputs: in Yosys, \"clk2fflogic\" before \"write_blif\" samples a"
+     " clock made by logic as data, on one global clock"},
+    {blif_message::hierarchy_too_large,
+     "the hierarchy of this model, made flat, passes %1 MiB of text: fsmfuse does not read it"
+     " (Yosys's \"flatten\" makes it flat, if it must be)"},
+    {blif_message::asynchronous_flip_flop,
+     "warning: the flip-flop \"%1\" (%2) %3 asynchronously, which a synchronous machine"
+     " cannot: it is read as Yosys's \"async2sync\" rewrites it, and so is every such"
+     " flip-flop of this file (while its %4 is active the output shows the value it gives,"
+     " which the register takes at the next clock edge); the merged machine is a synchronous"
+     " approximation of the design"},
 };
 
 const char* const flatten_advice =

@@ -28,6 +28,23 @@ enum class blif_message {
   cover_drives_a_latch_output,      // %1 output
   cover_drives_a_driven_signal,     // %1 output
   cover_mixes_on_and_off_set,       // %1 output
+  // Cells, hierarchy and connections (blif_expand.cpp)
+  instance_unknown_model,           // %1 model
+  instance_latch_cell,              // %1 cell
+  instance_without_model,
+  instance_pin_malformed,           // %1 word
+  instance_pin_unknown,             // %1 pin, %2 model or cell, %3 its pins
+  instance_pin_twice,               // %1 pin
+  instance_pin_missing,             // %1 cell, %2 pin
+  model_instantiates_itself,        // %1 model
+  model_defined_twice,              // %1 model, %2 line of the first
+  model_unused,                     // %1 model, %2 top model (a warning)
+  no_top_model,
+  conn_malformed,
+  flip_flops_clocked_differently,   // %1 output, %2 cell, %3 clock, %4 first output, %5 its line, %6 its clock
+  flip_flop_clock_not_an_input,     // %1 clock, %2 output, %3 cell
+  asynchronous_flip_flop,           // %1 output, %2 cell, %3 resets/sets/loads, %4 reset/set/load (a warning)
+  hierarchy_too_large,              // %1 megabytes
 };
 
 // The text of `id` with its arguments put in place.

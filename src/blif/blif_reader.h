@@ -11,7 +11,9 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <streambuf>
 #include <string>
+#include <string_view>
 
 #include "b_automaton.h"
 
@@ -50,8 +52,20 @@ class blif_reader {
   // The same where the preparser opens the file `name` itself.
   blif_read_result read(std::istream& tokens, const std::string& name, int trace_level = 1);
 
+  // Reads the file `name` whose whole text is `text`: both passes read
+  // those bytes where they lie. A text with Yosys's cells, a hierarchy of
+  // models or `.conn` lines is first made flat (blif_expand.h); messages
+  // then still name the file's lines. `text` must outlive the call only.
+  blif_read_result read_text(std::string_view text, const std::string& name,
+                             int trace_level = 1);
+  // Reads `in` to its end once, then reads that text as read_text does: a
+  // pipe or a FIFO is read as a file is, and both passes see the same
+  // bytes whatever happens to the file meanwhile.
+  blif_read_result read_stream(std::istream& in, const std::string& name, int trace_level = 1);
+
  private:
   blif_read_result finish(std::istream& tokens, int trace_level);
+  void no_line_map();
   void release_held();
 
   std::ostream* log_;
@@ -60,6 +74,11 @@ class blif_reader {
   // else's: two readers can read at once, each on a thread of its own.
   std::unique_ptr<blif_scanner> scanner_;
   std::unique_ptr<blif_parse_state> state_;
+  // The text read_text reads, as the scanner's stream: the scanner keeps
+  // its stream from one read to the next, so both live as long as the
+  // reader, and the buffer is emptied after each read.
+  std::unique_ptr<std::streambuf> text_buffer_;
+  std::istream text_tokens_{nullptr};
 };
 
 #endif

@@ -454,6 +454,11 @@ bool blif_collect_signals(std::istream& in, blif_signal_groups& groups,
                           std::ostream& diagnostics) {
   std::string text;
   if (!read_whole(in, text)) return false;
+  return blif_collect_signals(std::string_view(text), groups, diagnostics);
+}
+
+bool blif_collect_signals(std::string_view text, blif_signal_groups& groups,
+                          std::ostream& diagnostics) {
   word_reader words(text.data(), text.data() + text.size());
 
   // Every name once, with the groups it belongs to; the groups are sorted

@@ -32,6 +32,10 @@ void blif_preparse(blif_parse_state& state, const char* name) {
   blif_preparse(state, in, name);
 }
 
+namespace {
+void preparse_groups(blif_parse_state& state, blif_signal_groups& groups, const char* name);
+}  // namespace
+
 void blif_preparse(blif_parse_state& state, std::istream& in, const char* name) {
   state.file_name = name;
   state.preparse_refused = false;
@@ -41,15 +45,28 @@ void blif_preparse(blif_parse_state& state, std::istream& in, const char* name) 
     state.preparse_ok = false;
     return;
   }
+  preparse_groups(state, groups, name);
+}
+
+void blif_preparse_text(blif_parse_state& state, std::string_view text, const char* name) {
+  state.file_name = name;
+  state.preparse_refused = false;
+  blif_signal_groups groups;
+  blif_collect_signals(text, groups, diagnostics());
+  preparse_groups(state, groups, name);
+}
+
+namespace {
+void preparse_groups(blif_parse_state& state, blif_signal_groups& groups, const char* name) {
   if (groups.refused_line != 0) {
-    diagnostics() << name << ':' << groups.refused_line << ": "
+    diagnostics() << name << ':' << state.file_line(groups.refused_line) << ": "
                   << blif_refusal_text(groups.refused_directive) << '\n';
     state.preparse_ok = false;
     state.preparse_refused = true;
     return;
   }
   if (groups.skipped_line != 0) {
-    diagnostics() << name << ':' << groups.skipped_line << ": "
+    diagnostics() << name << ':' << state.file_line(groups.skipped_line) << ": "
                   << blif_message_text(blif_message::skipped_directive,
                                        {groups.skipped_directive})
                   << '\n';
@@ -94,6 +111,7 @@ void blif_preparse(blif_parse_state& state, std::istream& in, const char* name) 
   state.initial_values.reset(new int[latches + 1]());
   state.preparse_ok = true;
 }
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Parse
@@ -581,7 +599,8 @@ namespace {
 // One of the reader's own messages, on its line of the file being read.
 void say(const blif_parse_state& reader, int line, blif_message id,
          std::initializer_list<std::string_view> args) {
-  diagnostics() << reader.file_name << ':' << line << ": " << blif_message_text(id, args)
+  diagnostics() << reader.file_name << ':' << reader.file_line(line) << ": "
+                << blif_message_text(id, args)
                 << '\n';
 }
 
@@ -697,10 +716,12 @@ bool blif_latch_action(blif_parse_state& reader, const blif_ident& next_state_id
     reader.clock_line = reader.latch_line;
     reader.clock_latch = std::string(state);
     reader.clock = clock;
-    reader.clock.origin = reader.file_name + ':' + std::to_string(reader.latch_line);
+    reader.clock.origin =
+        reader.file_name + ':' + std::to_string(reader.file_line(reader.latch_line));
   } else if (!reader.clock.same_as(clock)) {
     say(reader, reader.latch_line, blif_message::latches_clocked_differently,
-        {state, clock_phrase(clock), reader.clock_latch, std::to_string(reader.clock_line),
+        {state, clock_phrase(clock), reader.clock_latch,
+         std::to_string(reader.file_line(reader.clock_line)),
          clock_phrase(reader.clock)});
     return false;
   }

@@ -91,6 +91,16 @@ struct blif_parse_state {
 
   // What the grammar's checks need to know about the file being read.
   std::string file_name;                       // as given to the preparse
+  // When the text read was made from the file (blif_expand.h): its lines
+  // past the file's own `own_lines`, each the file's line it came from.
+  int own_lines = 0;
+  std::vector<int> generated_lines;
+  // The file's line that line `line` of the text read stands for.
+  int file_line(int line) const {
+    if (generated_lines.empty() || line <= own_lines) return line;
+    const std::size_t at = static_cast<std::size_t>(line - own_lines - 1);
+    return at < generated_lines.size() ? generated_lines[at] : generated_lines.back();
+  }
   std::vector<std::string> latch_states;       // latch outputs, one per latch line
   std::vector<std::string> latch_next_states;  // latch inputs, one per latch line
   int names_line = 0;                          // line of the last ".names" scanned
@@ -186,6 +196,8 @@ struct blif_parse_state {
 // messages). Its outcome is `state.preparse_ok`.
 void blif_preparse(blif_parse_state& state, const char* file_name);
 void blif_preparse(blif_parse_state& state, std::istream& in, const char* file_name);
+// The same on the file's text in memory, read where it lies.
+void blif_preparse_text(blif_parse_state& state, std::string_view text, const char* file_name);
 
 // Parses the file the scanner is attached to: 0 when the model was read
 // (`state.automaton` then holds it), 1 after a syntax error or a rejected
@@ -236,6 +248,8 @@ bool blif_is_echoed_word(std::string_view word);
 // Sorts the words of `in` into `groups` (locals already cleaned of latch
 // names) and writes "preparsing file ..." to `diagnostics` for each word met
 // after ".end". Returns false when the stream failed before its end.
+bool blif_collect_signals(std::string_view text, blif_signal_groups& groups,
+                          std::ostream& diagnostics);
 bool blif_collect_signals(std::istream& in, blif_signal_groups& groups,
                           std::ostream& diagnostics);
 

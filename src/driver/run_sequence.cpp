@@ -290,8 +290,8 @@ int read_ahead::read() {
   fatal_exit_throws throws;
   models.ahead_reader = new blif_reader(log_.get());
   try {
-    result = models.ahead_reader->read(request_.input2, request_.input2_name,
-                                       request_.trace_level);
+    result = models.ahead_reader->read_stream(request_.input2, request_.input2_name,
+                                              request_.trace_level);
     messages_ = held.text();
   } catch (const fatal_exit_exception& e) {
     fatal_ = true;
@@ -392,8 +392,8 @@ int run_sequence(run_request& request) {
 
       read_ahead second(request);
 
-      const blif_read_result first = models.reader->read(request.input1, request.input1_name,
-                                                                  request.trace_level);
+      const blif_read_result first = models.reader->read_stream(
+          request.input1, request.input1_name, request.trace_level);
       models.first_declarations = first.declarations;
       if (!first.read()) {
         unparsed = request.input1_name;
@@ -404,10 +404,10 @@ int run_sequence(run_request& request) {
       models.first_declarations->Release_signal_lookup();
 
       doing = &reading2;
-      const blif_read_result read2 = second.finish()
-                                         ? second.result
-                                         : models.reader->read(request.input2, request.input2_name,
-                                                                   request.trace_level);
+      const blif_read_result read2 =
+          second.finish() ? second.result
+                          : models.reader->read_stream(request.input2, request.input2_name,
+                                                       request.trace_level);
       models.second_declarations = read2.declarations;
       if (!read2.read()) {
         unparsed = request.input2_name;

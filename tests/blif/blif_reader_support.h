@@ -3,7 +3,9 @@
 #ifndef FSMFUSE_TESTS_BLIF_READER_SUPPORT_H
 #define FSMFUSE_TESTS_BLIF_READER_SUPPORT_H
 
+#include <map>
 #include <memory>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -36,6 +38,27 @@ class blif_reader_session {
   std::unique_ptr<blif_reader> reader_;
   scoped_temp_dir dir_;
   int files_ = 0;
+};
+
+// Reads `text` as the program reads a file, from memory (read_text), under
+// the name `name`, with a reader of its own.
+blif_read read_blif_memory(const std::string& text, const std::string& name = "f.blif");
+
+// A machine read, run cycle by cycle: its registers start as given, each
+// cycle takes a value for every input by name and gives every output.
+class machine_run {
+ public:
+  machine_run(const b_automaton& machine, std::map<std::string, int> registers);
+  std::map<std::string, int> cycle(const std::map<std::string, int>& inputs);
+  // The register named `name` now.
+  int reg(const std::string& name) const;
+
+ private:
+  int value(long v);
+  const b_automaton& m_;
+  std::vector<int> registers_;
+  std::vector<int> known_;
+  const std::map<std::string, int>* inputs_ = nullptr;
 };
 
 // Reads one file with a session of its own.

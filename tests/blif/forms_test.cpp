@@ -156,21 +156,22 @@ struct refusal_case {
 void PrintTo(const refusal_case& c, std::ostream* os) { *os << c.name; }
 
 const char* const flatten_advice =
-    "flatten the design to .names and .latch lines: in Yosys, run \"flatten; dfflegalize -cell"
-    " $_DFF_P_ 01\" before \"write_blif\"; or, when every model it instantiates is in the file,"
-    " read it with ABC and write it again";
+    "add its .model to the file, or flatten the design to .names and .latch lines (in Yosys,"
+    " \"flatten\" before \"write_blif\")";
 
 const refusal_case refusal_cases[] = {
-    {"subckt", ".subckt $_DFFE_PP_ C=clk D=a E=a Q=q\n", 6,
-     ".subckt instantiates another model (hierarchical BLIF), which fsmfuse cannot merge"},
+    {"subckt", ".subckt x a=a y=q\n", 6,
+     "the .subckt line instantiates \"x\", which is neither a model of this file nor a"
+     " gate-level cell of Yosys that fsmfuse reads"},
     {"gate", ".gate AND2 A=a B=clk Y=t\n", 6, ".gate instantiates a gate of a cell library"},
     {"mlatch", ".mlatch DFF D=a Q=q clk 0\n", 6, ".mlatch instantiates a latch of a cell library"},
     {"exdc", ".exdc\n.names a y\n1 1\n", 6, ".exdc starts an external don't-care network"},
-    {"conn", ".conn a t\n", 6, ".conn connects two signals directly"},
+    {"conn", ".conn a\n", 6, "a .conn line names two signals"},
     {"second_model", ".end\n\n.model other\n", 8, ".model starts a second model in one file"},
     {"start_kiss", ".start_kiss\n.i 1\n", 6, ".start_kiss starts a state table"},
     {"clock", ".clock clk\n", 6, ".clock declares clocks"},
-    {"after_a_continued_line", ".names a \\\nt\n1 1\n.subckt x\n", 9, ".subckt instantiates"},
+    {"after_a_continued_line", ".names a \\\nt\n1 1\n.subckt x\n", 9,
+     "the .subckt line instantiates \"x\""},
 };
 
 class RefusalTable : public ::testing::TestWithParam<refusal_case> {};

@@ -33,6 +33,17 @@ after the latch's position (`fsmfuse_init_a<i>`, `fsmfuse_init_b<i>`), so
 the proof covers every first state, with a latch of MERGED opened by the
 same input as its source latch.
 
+With --latches-by-name, the latches of MERGED are matched with those of A
+and B by name where the names agree (A and B then come from another flow
+than the files merged); a latch left unmatched with an open initial value
+starts at 0 on both sides, so the proof covers that first state only.
+
+With --undriven-from RAW_A RAW_B, the nets that nothing drives allowed in
+MERGED are those of RAW_A and RAW_B (the files that were merged).
+
+With --open-inits-alike, initial values 2 and 3 count as the same (a
+reference written by Yosys says 2 where the merged file says 3).
+
 Exit status: 0 equivalent and clean, 1 not equivalent, a read complaint or a
 latch not kept, 77 when Yosys or ABC is not installed, 2 usage or tool failure.
 """
@@ -93,8 +104,13 @@ def interface(path):
     return inputs, outputs, latches
 
 
-def latch_faults(lat_a, lat_b, lat_m):
-    """What MERGED's latches fail to keep of A's and B's (see the top)."""
+def latch_faults(lat_a, lat_b, lat_m, open_alike=False):
+    """What MERGED's latches fail to keep of A's and B's (see the top).
+    With `open_alike`, an initial value 2 stands for 3 and 3 for 2: both
+    leave the first state open."""
+    def same_init(got, want):
+        return got == want or (open_alike and got in ("2", "3") and want in ("2", "3"))
+
     if len(lat_m) != len(lat_a) + len(lat_b):
         return ["%d latches, %d expected" % (len(lat_m), len(lat_a) + len(lat_b))]
     clocks = {l.clock for l in lat_a + lat_b if l.clock}
@@ -108,7 +124,7 @@ def latch_faults(lat_a, lat_b, lat_m):
         why = []
         if not got.out.startswith(prefix):
             why.append("not under %s" % prefix)
-        if got.init != src.init:
+        if not same_init(got.init, src.init):
             why.append("initial value %s, %s expected" % (got.init, src.init))
         if got.clock != clock:
             why.append("clock %s, %s expected" % (got.clock, clock))
@@ -119,10 +135,44 @@ def latch_faults(lat_a, lat_b, lat_m):
     return faults
 
 
+def latch_faults_by_name(lat_a, lat_b, lat_m):
+    """Latches of MERGED matched with those of A and B by name (the prefix
+    taken off), where their names agree; the rest in any order. Faults are
+    what the matched ones fail to keep, a count, clock or multiset of
+    initial values that differs (2 and 3 alike); the pairing maps a latch
+    of MERGED to ("a" or "b", its position)."""
+    def open_(init):
+        return "3" if init in ("2", "3") else init
+    if len(lat_m) != len(lat_a) + len(lat_b):
+        return ["%d latches, %d expected" % (len(lat_m), len(lat_a) + len(lat_b))], {}
+    clocks = {l.clock for l in lat_a + lat_b if l.clock}
+    if len(clocks) > 1:
+        return ["the machines have several clocks: %s" % sorted(clocks)], {}
+    clock = clocks.pop() if clocks else None
+    names = {("inst0_" + l.out): ("a", i) for i, l in enumerate(lat_a)}
+    names.update({("inst1_" + l.out): ("b", i) for i, l in enumerate(lat_b)})
+    source = {"a": lat_a, "b": lat_b}
+    faults, pair = [], {}
+    for k, got in enumerate(lat_m):
+        if got.clock != clock:
+            faults.append("`%s`: clock %s, %s expected" % (got.line(), got.clock, clock))
+        if got.out in names:
+            pair[k] = names[got.out]
+            want = source[pair[k][0]][pair[k][1]]
+            if open_(got.init) != open_(want.init):
+                faults.append("`%s` (from `%s`): initial value %s, %s expected" %
+                              (got.line(), want.line(), got.init, want.init))
+    if sorted(open_(l.init) for l in lat_m) != sorted(open_(l.init) for l in lat_a + lat_b):
+        faults.append("initial values %s, %s expected" %
+                      (sorted(l.init for l in lat_m), sorted(l.init for l in lat_a + lat_b)))
+    return faults, pair
+
+
 def open_unknown_inits(src, dst, model, tag):
     """A copy of one BLIF model under another model name whose latches with
     initial value 2 or 3 take their first value from an input named
-    fsmfuse_init_<tag(i)>, i the latch's position in the file."""
+    fsmfuse_init_<tag(i)>, i the latch's position in the file; where tag(i)
+    is None, the latch starts at 0."""
     out, opened, clock, position = [], [], None, 0
     for line in logical_lines(src):
         words = line.split()
@@ -137,6 +187,9 @@ def open_unknown_inits(src, dst, model, tag):
         clock = clock or latch.clock
         if latch.init not in ("2", "3"):
             out.append(line)
+            continue
+        if tag(i) is None:
+            out.append(" ".join(words[:-1] if len(words) in (4, 6) else words) + " 0")
             continue
         pin, raw = "fsmfuse_init_" + tag(i), "fsmfuse_raw_" + tag(i)
         opened.append(pin)
@@ -229,6 +282,10 @@ def complaints(text, loose=0):
 
 def main(argv):
     args = [a for a in argv[1:] if not a.startswith("--")]
+    if "--undriven-from" in argv:
+        at = argv.index("--undriven-from")
+        for f in argv[at + 1:at + 3]:
+            args.remove(f)
     workdir = None
     if "--workdir" in argv:
         workdir = argv[argv.index("--workdir") + 1]
@@ -246,7 +303,12 @@ def main(argv):
     # The merged file must read cleanly in both tools. Yosys's `abc` pass
     # leaves a net undriven now and then; a merge may keep what its inputs
     # had, under their prefixes, but no more.
-    inherited = {"inst0_" + n for n in undriven(a)} | {"inst1_" + n for n in undriven(b)}
+    undriven_a, undriven_b = a, b
+    if "--undriven-from" in argv:
+        at = argv.index("--undriven-from")
+        undriven_a, undriven_b = argv[at + 1], argv[at + 2]
+    inherited = {"inst0_" + n for n in undriven(undriven_a)} | \
+        {"inst1_" + n for n in undriven(undriven_b)}
     loose = undriven(merged)
     if loose - inherited:
         print("The merged file reads nets that nothing drives: %s" % sorted(loose - inherited))
@@ -262,17 +324,33 @@ def main(argv):
 
     ins_a, outs_a, lat_a = interface(a)
     ins_b, outs_b, lat_b = interface(b)
-    faults = latch_faults(lat_a, lat_b, interface(merged)[2])
+    lat_m = interface(merged)[2]
+    by_name = "--latches-by-name" in argv
+    if by_name:
+        faults, pair = latch_faults_by_name(lat_a, lat_b, lat_m)
+    else:
+        faults = latch_faults(lat_a, lat_b, lat_m, "--open-inits-alike" in argv)
     if faults:
         print("The merged file does not keep the latches:\n  " + "\n  ".join(faults))
         return 1
     # The reference and the merged file, each with its open initial values
     # turned into inputs of matching names.
-    open_unknown_inits(a, os.path.join(work, "ref_a.blif"), "fsmfuse_ref_a", lambda i: "a%d" % i)
-    open_unknown_inits(b, os.path.join(work, "ref_b.blif"), "fsmfuse_ref_b", lambda i: "b%d" % i)
-    split = len(lat_a)
-    open_unknown_inits(merged, os.path.join(work, "merged.blif"), "fsmfuse_merged",
-                       lambda i: "a%d" % i if i < split else "b%d" % (i - split))
+    if by_name:
+        paired = set(pair.values())
+        open_unknown_inits(a, os.path.join(work, "ref_a.blif"), "fsmfuse_ref_a",
+                           lambda i: "a%d" % i if ("a", i) in paired else None)
+        open_unknown_inits(b, os.path.join(work, "ref_b.blif"), "fsmfuse_ref_b",
+                           lambda i: "b%d" % i if ("b", i) in paired else None)
+        open_unknown_inits(merged, os.path.join(work, "merged.blif"), "fsmfuse_merged",
+                           lambda k: "%s%d" % pair[k] if k in pair else None)
+    else:
+        open_unknown_inits(a, os.path.join(work, "ref_a.blif"), "fsmfuse_ref_a",
+                           lambda i: "a%d" % i)
+        open_unknown_inits(b, os.path.join(work, "ref_b.blif"), "fsmfuse_ref_b",
+                           lambda i: "b%d" % i)
+        split = len(lat_a)
+        open_unknown_inits(merged, os.path.join(work, "merged.blif"), "fsmfuse_merged",
+                           lambda i: "a%d" % i if i < split else "b%d" % (i - split))
     ins_a, outs_a, _ = interface(os.path.join(work, "ref_a.blif"))
     ins_b, outs_b, _ = interface(os.path.join(work, "ref_b.blif"))
     if any("=" in n for n in ins_a + outs_a + ins_b + outs_b):

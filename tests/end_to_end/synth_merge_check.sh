@@ -22,7 +22,7 @@ trap 'rm -rf "$work"' EXIT
 synth() {
   # dfflegalize leaves only positive-edge flip-flops with an initial value
   # of 0 or 1 or none, which write_blif writes as `.latch D Q re clk INIT`;
-  # without it they are `.subckt $_DFF..._` cells, which a merge refuses.
+  # without it they are `.subckt $_DFF..._` cells (yosys_flow_check.sh merges those).
   local clean="opt_clean;"
   [ "$2" = yosys ] || clean=
   if ! "$yosys" -q -p "read_verilog $1; synth -flatten -auto-top; dfflegalize -cell \$_DFF_P_ 01; \

@@ -81,6 +81,33 @@ TEST(MergeCheck, HandMadePairUsingEveryCompositionRule) {
   EXPECT_EQ(result.verdict, pair_verdict::agree) << result.detail;
 }
 
+// The same pair written as a hierarchy (one instance of a model holding the
+// machine) and with its buffers as .conn lines: the same machines.
+TEST(MergeCheck, HandMadePairAsHierarchyAndConnections) {
+  for (int forms = 0; forms < 16; ++forms) {
+    fuzz::machine first = make_machine(
+        {"en", "b"}, {"y", "q"}, {{"d", "q", 1}},
+        {make_cover({"en", "b"}, "d", {"11"}, true), make_cover({"q"}, "y", {"1"})});
+    fuzz::machine second =
+        make_machine({"en", "q"}, {"y", "z"}, {{"en", "r", 0}, {"z", "s", 0}},
+                     {make_cover({"r"}, "y", {"1"}), make_cover({"s"}, "z", {"0"})});
+    first.hierarchy = forms & 1;
+    first.conn = forms & 2;
+    second.hierarchy = forms & 4;
+    second.conn = forms & 8;
+    if (first.conn) {
+      EXPECT_NE(first.blif("first").find(".conn q y\n"), std::string::npos);
+    }
+    if (first.hierarchy) {
+      EXPECT_NE(first.blif("first").find(".subckt first_inner en=en b=b y=y q=q\n"),
+                std::string::npos);
+    }
+    const fuzz::pair_result result =
+        fuzz::check_machine_pair(make_pair(first, second, {"b", "en"}, 40));
+    EXPECT_EQ(result.verdict, pair_verdict::agree) << forms << ": " << result.detail;
+  }
+}
+
 // Each machine alone is loop-free; wired together they are not.
 TEST(MergeCheck, PairThatFormsACombinationalLoopIsNotSimulated) {
   const fuzz::machine first = make_machine({"x"}, {"y"}, {}, {make_cover({"x"}, "y", {"1"})});
