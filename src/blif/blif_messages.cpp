@@ -1,5 +1,8 @@
 #include "blif_messages.h"
 
+#include "blif_directives.h"
+#include "parse_blif.tab.hpp"
+
 #include <cstddef>
 #include <vector>
 
@@ -93,28 +96,6 @@ const char* const flatten_advice =
     " -cell $_DFF_P_ 01\" before \"write_blif\"; or, when every model it instantiates is in"
     " the file, read it with ABC and write it again (\"read_blif\", \"strash\", \"write_blif\")";
 
-struct refusal_entry {
-  const char* directive;
-  const char* what;
-  const char* instead;  // null: flatten_advice
-};
-
-// Every directive the preparser refuses, what it does and what to do.
-constexpr refusal_entry refusals[] = {
-    {".subckt", "instantiates another model (hierarchical BLIF)", nullptr},
-    {".gate", "instantiates a gate of a cell library", nullptr},
-    {".mlatch", "instantiates a latch of a cell library", nullptr},
-    {".exdc", "starts an external don't-care network",
-     "remove the .exdc part, from this line up to the model's .end"},
-    {".conn", "connects two signals directly",
-     "write the connection as a buffer, \".names a b\" with the row \"1 1\""},
-    {".model", "starts a second model in one file", nullptr},
-    {".start_kiss", "starts a state table", "encode the states into .names and .latch lines first"},
-    {".clock", "declares clocks",
-     "give the clock on each .latch line (\".latch IN OUT re clk 0\") and remove the .clock"
-     " line"},
-};
-
 }  // namespace
 
 std::string blif_message_text(blif_message id, std::initializer_list<std::string_view> args) {
@@ -136,13 +117,11 @@ std::string blif_message_text(blif_message id, std::initializer_list<std::string
 }
 
 blif_refusal blif_refusal_of(std::string_view directive) {
-  for (const refusal_entry& r : refusals) {
-    if (directive != r.directive) continue;
-    blif_refusal refusal{r.what, r.instead ? r.instead : flatten_advice};
-    // A second model: its own file, or the design flattened.
-    if (directive == ".model") refusal.instead = "give each machine a file of its own, or " +
-                                                 std::string(flatten_advice);
-    return refusal;
-  }
-  return {"cannot be merged", flatten_advice};
+  const blif_directive* d = blif_directive_of(directive);
+  if (!d || !d->what) return {"cannot be merged", flatten_advice};
+  blif_refusal refusal{d->what, d->instead ? d->instead : flatten_advice};
+  // A second model: its own file, or the design flattened.
+  if (d->token == TOKEN_model)
+    refusal.instead = "give each machine a file of its own, or " + std::string(flatten_advice);
+  return refusal;
 }

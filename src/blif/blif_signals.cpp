@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "blif_directives.h"
 #include "open_addressing.h"
 #include "parse_blif.h"
+#include "parse_blif.tab.hpp"
 
 namespace {
 
@@ -194,27 +196,23 @@ class word_reader {
 enum directive { no_directive, d_model, d_inputs, d_outputs, d_names, d_latch, d_end };
 
 directive directive_of(std::string_view word) {
-  if (word.empty() || word[0] != '.') return no_directive;
-  if (word == ".model") return d_model;
-  if (word == ".inputs") return d_inputs;
-  if (word == ".outputs") return d_outputs;
-  if (word == ".names") return d_names;
-  if (word == ".latch") return d_latch;
-  if (word == ".end") return d_end;
-  return no_directive;
+  const blif_directive* d = blif_directive_of(word);
+  if (!d || d->kind != blif_directive_kind::read) return no_directive;
+  switch (d->token) {
+    case TOKEN_model: return d_model;
+    case TOKEN_inputs: return d_inputs;
+    case TOKEN_outputs: return d_outputs;
+    case TOKEN_names: return d_names;
+    case TOKEN_latch: return d_latch;
+    default: return d_end;
+  }
 }
 
 }  // namespace
 
 bool blif_is_skipped_directive(std::string_view word) {
-  static const std::string_view skipped[] = {
-      ".attr", ".param", ".cname", ".area", ".delay", ".input_arrival",
-      ".default_input_arrival", ".output_required", ".default_output_required",
-      ".input_drive", ".default_input_drive", ".output_load", ".default_output_load",
-      ".wire_load_slope", ".wire"};
-  for (std::string_view d : skipped)
-    if (word == d) return true;
-  return false;
+  const blif_directive* d = blif_directive_of(word);
+  return d && d->kind == blif_directive_kind::skipped;
 }
 
 bool blif_is_echoed_word(std::string_view word) {
@@ -244,12 +242,10 @@ enum scan_state {
 // clock declarations, and a second model (once the scan is past
 // before_model, one has started).
 bool is_refused(std::string_view word, scan_state state) {
-  if (word.size() < 2 || word[0] != '.') return false;
-  static const std::string_view refused[] = {".subckt", ".gate",       ".mlatch", ".exdc",
-                                             ".conn",   ".start_kiss", ".clock"};
-  for (std::string_view r : refused)
-    if (word == r) return true;
-  return state != before_model && word == ".model";
+  const blif_directive* d = blif_directive_of(word);
+  if (!d) return false;
+  return d->kind == blif_directive_kind::refused ||
+         (d->token == TOKEN_model && state != before_model);
 }
 
 // The whole stream; false when it failed before its end.

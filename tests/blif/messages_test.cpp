@@ -2,6 +2,7 @@
 // give, in order, and leaves no placeholder behind.
 #include <gtest/gtest.h>
 
+#include "blif_directives.h"
 #include "blif_messages.h"
 
 namespace {
@@ -30,12 +31,15 @@ TEST(BlifMessages, EveryMessageHasItsTextAndNoPlaceholderLeft) {
 }
 
 TEST(BlifMessages, EveryRefusedDirectiveSaysWhatToDo) {
-  for (const char* d : {".subckt", ".gate", ".mlatch", ".exdc", ".conn", ".model", ".start_kiss",
-                        ".clock"}) {
-    const blif_refusal r = blif_refusal_of(d);
-    EXPECT_FALSE(r.what.empty()) << d;
-    EXPECT_FALSE(r.instead.empty()) << d;
+  int refused = 0;
+  for (const blif_directive* d = blif_directives_begin(); d != blif_directives_end(); ++d) {
+    if (d->kind != blif_directive_kind::refused && d->text != ".model") continue;
+    ++refused;
+    const blif_refusal r = blif_refusal_of(d->text);
+    EXPECT_NE(r.what, "cannot be merged") << d->text;
+    EXPECT_FALSE(r.instead.empty()) << d->text;
   }
+  EXPECT_EQ(refused, 8);
   EXPECT_NE(blif_refusal_of(".subckt").instead.find("flatten"), std::string::npos);
   EXPECT_EQ(blif_refusal_of(".model").instead.rfind("give each machine a file of its own", 0), 0u);
 }
