@@ -14,6 +14,8 @@
 #include <ostream>
 #include <string>
 
+#include "blif_log_sink.h"
+
 // The generated scanner source declares the base class itself.
 #ifndef FSMFUSE_BLIF_SCANNER_SOURCE
 #undef yyFlexLexer
@@ -49,13 +51,9 @@ class blif_scanner : public blifFlexLexer {
   // it grew lies on a later line.
   long name_lines_ended() const { return name_lines_ended_; }
 
-  // `hook(context)`, when set, is called before the scanner echoes anything,
-  // so that what the reader has yet to write to the same stream goes out
-  // first.
-  void set_before_echo(void (*hook)(void* context), void* context) {
-    before_echo_ = hook;
-    before_echo_context_ = context;
-  }
+  // While set, what the scanner echoes goes to `log` (the log of the parse
+  // under way, in order with its trace) rather than to the echo stream.
+  void set_log(blif_log_sink* log) { log_ = log; }
 
   // While set, what the scanner would echo is appended to `*hold` instead,
   // for the reader to write out when the token it came before is parsed: the
@@ -63,15 +61,12 @@ class blif_scanner : public blifFlexLexer {
   void hold_echo(std::string* hold) { echo_hold_ = hold; }
 
  private:
-  // What fits no token goes to the echo stream, after whatever the reader
-  // has yet to write there; or, while the reader holds it, to the reader.
+  // What fits no token goes to the parse's log, or to the echo stream
+  // when there is none; while the reader holds it, to the reader.
   void echo(const char* text, int length) {
-    if (echo_hold_) {
-      echo_hold_->append(text, static_cast<std::size_t>(length));
-    } else {
-      if (before_echo_) before_echo_(before_echo_context_);
-      LexerOutput(text, length);
-    }
+    if (echo_hold_) echo_hold_->append(text, static_cast<std::size_t>(length));
+    else if (log_) log_->put(text, static_cast<std::size_t>(length));
+    else LexerOutput(text, length);
   }
 
   int newline_mode_ = 0;
@@ -89,8 +84,7 @@ class blif_scanner : public blifFlexLexer {
   bool skipped_continues_ = false;
   long echoed_ = 0;
   long name_lines_ended_ = 0;
-  void (*before_echo_)(void*) = nullptr;
-  void* before_echo_context_ = nullptr;
+  blif_log_sink* log_ = nullptr;
   std::string* echo_hold_ = nullptr;
 };
 

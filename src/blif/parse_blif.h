@@ -30,6 +30,9 @@
 #include <vector>
 
 #include "b_automaton.h"
+#include "blif_cover.h"
+#include "blif_log_sink.h"
+#include "blif_signals.h"
 #include "lex_blif.h"
 
 // An identifier of the statement being parsed: where its text lies in the
@@ -37,36 +40,6 @@
 struct blif_ident {
   std::size_t offset;
   std::size_t length;
-};
-
-// Trace lines on their way to the log, gathered so that the log receives
-// them in large writes. They go out before anything else is written to the
-// log (the characters the scanner echoes), at the end of the parse and when
-// the process ends in the middle of one, so the log's bytes and their order
-// are those of line-by-line writes.
-//
-// The buffer is page-aligned: from wherever the heap put it, writing the
-// log to a file took a fifth more time in the reader bench.
-struct blif_trace_buffer {
-  alignas(4096) char data[1 << 16];
-  std::size_t used = 0;
-  std::ostream* out = nullptr;  // the log of the parse under way
-
-  void flush() {
-    if (used && out) out->write(data, static_cast<std::streamsize>(used));
-    used = 0;
-  }
-  void put(const char* text, std::size_t length) {
-    if (length > sizeof data - used) {
-      flush();
-      if (length > sizeof data) {
-        out->write(text, static_cast<std::streamsize>(length));
-        return;
-      }
-    }
-    std::memcpy(data + used, text, length);
-    used += length;
-  }
 };
 
 // ---------------------------------------------------------------------------
@@ -87,7 +60,7 @@ struct blif_parse_state {
   b_autom_dec* declarations = nullptr;      // created by each successful preparse
   b_automaton* automaton = nullptr;         // built at ".end"
   std::unique_ptr<int[]> initial_values;    // one per latch, filled by the latch lines
-  blif_trace_buffer trace;
+  blif_log_sink trace;  // the log of the parse: trace lines and echoed characters, in order
 
   // What the grammar's checks need to know about the file being read.
   std::string file_name;                       // as given to the preparse
@@ -205,106 +178,11 @@ void blif_preparse_text(blif_parse_state& state, std::string_view text, const ch
 int blif_parse(blif_parse_state& state, std::ostream& log, int trace_level);
 
 // ---------------------------------------------------------------------------
-// The preparser's word scan, apart from the declarations it leads to.
-struct blif_signal_groups {
-  // The five groups of names, each sorted byte-wise and without repeats.
-  std::vector<std::string> inputs;
-  std::vector<std::string> outputs;
-  std::vector<std::string> latch_inputs;
-  std::vector<std::string> latch_outputs;
-  std::vector<std::string> locals;
-  std::vector<std::string> states;       // latch outputs in file order, repeats kept
-  std::vector<std::string> next_states;  // latch inputs in file order, repeats kept
-  // The names of the cover blocks in file order, each followed by '\n'
-  // (a tape the grammar reads along, saving a look-up per name), the number
-  // of each (names numbered by first appearance) and where name k first
-  // appears in cover_words.
-  std::string cover_words;
-  std::vector<std::uint32_t> cover_word_numbers;
-  std::vector<std::size_t> cover_name_offsets;
-  // More than one .inputs or .outputs line, or an .inputs line after an
-  // .outputs line: the grammar is to see them as one line each.
-  bool header_lines_merged = false;
-  // The first line skipped because it changes nothing in the function
-  // (timing, attributes), and its directive; 0 when none was.
-  int skipped_line = 0;
-  std::string skipped_directive;
-  // The first directive that no merge can take, at the start of line
-  // refused_line; 0 when there is none. The scan stops there.
-  int refused_line = 0;
-  std::string refused_directive;
-};
-
-// A directive whose lines change nothing in the function (timing,
-// attributes): the preparser and the scanner skip a line it starts.
-bool blif_is_skipped_directive(std::string_view word);
-
-// A word that the ordinary rules of the scanner read as characters to echo
-// and nothing else: no letter, "_", "@", "0", "1", "-" or backslash (a
-// token, or part of one) in it. Such a word on a latch line after its two
-// names is echoed as it always was.
-bool blif_is_echoed_word(std::string_view word);
-
-// Sorts the words of `in` into `groups` (locals already cleaned of latch
-// names) and writes "preparsing file ..." to `diagnostics` for each word met
-// after ".end". Returns false when the stream failed before its end.
-bool blif_collect_signals(std::string_view text, blif_signal_groups& groups,
-                          std::ostream& diagnostics);
-bool blif_collect_signals(std::istream& in, blif_signal_groups& groups,
-                          std::ostream& diagnostics);
-
-// ---------------------------------------------------------------------------
-// One `.names` cover: its names (the last is the output) and its rows, each
-// value 0 ("0"), 1 ("1") or 2 ("-").
-class class_equation_blif {
- public:
-  std::list<std::string> variables;
-  std::list<std::list<int>> rows;
-
-  class_equation_blif();
-  class_equation_blif(const class_equation_blif& other);
-  class_equation_blif& operator=(const class_equation_blif& other) = default;
-  ~class_equation_blif();
-
-  void add_vars(std::list<std::string>& names);
-  void add_pla(std::list<std::list<int>>& pla);
-  std::list<std::string> my_vars();
-
-  // True when some row has the output value 0 (off-set) and another row
-  // does not (on-set: output 1 or "-", or no output value).
-  bool mixes_on_and_off_set() const;
-
-  // Defines the output's variable in `network` by the cover's function and
-  // returns the new equation. A row with more values than there are names
-  // ends the process with status 1.
-  Bddexpression* bddexpression_convert(Bddexpressionwood* network);
-  // The same with the literal of each name already looked up (entry i for
-  // name i, as the manager's Bdd_var_by_name gives it).
-  Bddexpression* bddexpression_convert(Bddexpressionwood* network, const std::vector<bdd>& literals);
-};
-
-// The conversion itself, on a cover held flat: one literal per name (the
-// output last) with its variable index, and the rows back to back in
-// `values`, row r starting at row_starts[r]. `product` is room for the
-// literals of one row, its storage kept by the caller from cover to cover;
-// it is left empty.
-Bddexpression* blif_convert_cover(Bddexpressionwood* network, const std::string& output,
-                                  const std::vector<bdd>& literal, const std::vector<long>& index,
-                                  const std::vector<signed char>& values,
-                                  const std::vector<std::size_t>& row_starts,
-                                  std::vector<std::pair<long, bdd>>& product);
-// True when some row of such a cover over `n` names is off-set (output 0)
-// and another one is not.
-bool blif_cover_mixes_on_and_off_set(std::size_t n, const std::vector<signed char>& values,
-                                     const std::vector<std::size_t>& row_starts);
-
-// ---------------------------------------------------------------------------
 // The grammar's trace: when `level` is 1, one line "number[,variant] --> text".
 void blif_debuger_law(int number, int variant, const char* text, int level, std::ostream& out);
 
-// The parser generated from the grammar, its token function and its error
-// report, all on the state of the reader whose file is parsed.
+// The parser generated from the grammar, on the state of the reader whose
+// file is parsed (its token function and error report: blif_token_source.h).
 int blifparse(blif_parse_state& state);
-void bliferror(blif_parse_state& state, const char* message);
 
 #endif

@@ -16,8 +16,7 @@
 }
 
 %code provides {
-int bliflex(BLIFSTYPE* value, blif_parse_state& state);
-void bliferror(blif_parse_state& state, const char* message);
+#include "blif_token_source.h"
 }
 
 %code {
