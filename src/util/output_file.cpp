@@ -26,9 +26,11 @@ class output_file::buffer : public std::streambuf {
     return ok;
   }
 
-  bool close_fd() {
+  bool close_fd(bool sync = false) {
     if (fd < 0) return error == 0;
     const bool drained = drain();
+    // A pipe or a terminal has nothing to sync (EINVAL): not a failure.
+    if (sync && drained && error == 0 && ::fsync(fd) != 0 && errno != EINVAL) fail(errno);
     // The descriptor is released even when close reports an error: retrying
     // could close one that another thread has opened since.
     if (::close(fd) != 0 && errno != EINTR) fail(errno);
@@ -131,11 +133,13 @@ void output_file::attach(int fd) {
 
 bool output_file::is_open() const { return buffer_->fd >= 0; }
 
-bool output_file::close() {
-  const bool ok = buffer_->close_fd();
+bool output_file::close(bool sync) {
+  const bool ok = buffer_->close_fd(sync);
   if (!ok) stream_.setstate(std::ios::badbit);
   return ok;
 }
+
+int output_file::fd() const { return buffer_->fd; }
 
 int output_file::error() const { return buffer_->error; }
 

@@ -35,9 +35,13 @@ class output_file {
   // Buffered; a write that fails sets the stream's badbit.
   std::ostream& stream() { return stream_; }
 
-  // Flushes and closes. False when any write, seek or the close itself
-  // failed, now or before.
-  bool close();
+  // Flushes and closes; with `sync`, waits first until the text is on the
+  // storage device (fsync), so that it survives a crash of the machine.
+  // False when any write, seek, the sync or the close itself failed, now or
+  // before.
+  bool close(bool sync = false);
+  // The descriptor written to; -1 when closed.
+  int fd() const;
   // The errno of the first failure; 0 when nothing failed.
   int error() const;
   // Records a failure met while producing the text (`error`: its errno, or
