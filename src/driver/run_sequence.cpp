@@ -384,47 +384,64 @@ std::string signal_source(const run_request& request, int source) {
   }
 }
 
-// One warning per combinational loop of the merged machine, on standard
-// error. The machine is written all the same: a loop may be meant (a latch
-// built from gates), but most tools refuse or mistime it. The warning says
-// what closes the loop (the wires between the two machines, an output both
-// drive, or nothing new: the loop is already inside one input), then gives
-// one cycle of it from its signal written first in the output: each signal
-// is followed by one it reads ("<-"), and the last one reads the first,
-// repeated at the end.
-void report_loops(const run_request& request, const b_automaton& merged) {
-  if (!merged.wood) return;
-  const std::vector<signal_loop> loops = merged.wood->signal_loops();
-  if (loops.empty()) return;
+// The text of a combinational loop of the merged machine, after the word
+// that says whether it is a warning or an error: what closes the loop (the
+// wires between the two machines, an output both drive, or nothing new: the
+// loop is already inside one input), then one cycle of it from its signal
+// written first in the output: each signal is followed by one it reads
+// ("<-"), and the last one reads the first, repeated at the end.
+std::string loop_text(const run_request& request, const b_automaton& merged,
+                      const std::vector<int>& cycle, int size) {
   bddpp_manager* m = merged.wood->manager;
   auto source_of = [&](int v) {
     const std::size_t at = static_cast<std::size_t>(v);
     return at < merged.equation_sources.size() ? merged.equation_sources[at]
                                                : b_automaton::from_several_parts;
   };
-  std::ostream& out = diagnostics();
-  for (const signal_loop& loop : loops) {
-    bool wired = false, one_part = true;
-    const int first_source = source_of(loop.cycle.front());
-    std::string path;
-    for (int v : loop.cycle) {
-      const int source = source_of(v);
-      wired = wired || source == b_automaton::from_wire;
-      one_part = one_part && source == first_source && source >= 0;
-      path += m->Name_var_by_index(v) + " (" + signal_source(request, source) + ") <- ";
-    }
-    path += m->Name_var_by_index(loop.cycle.front());
-    out << "warning: combinational loop ";
-    if (wired) out << "closed by the wires";
-    else if (one_part) out << "already inside " << signal_source(request, first_source);
-    else out << "through an output both " << request.input1_name << " and "
-             << request.input2_name << " drive";
-    out << ": " << path;
-    if (loop.size > static_cast<int>(loop.cycle.size()))
-      out << " (one cycle of a loop of " << loop.size << " signals)";
-    out << '\n';
+  bool wired = false, one_part = true;
+  const int first_source = source_of(cycle.front());
+  std::string path;
+  for (int v : cycle) {
+    const int source = source_of(v);
+    wired = wired || source == b_automaton::from_wire;
+    one_part = one_part && source == first_source && source >= 0;
+    path += m->Name_var_by_index(v) + " (" + signal_source(request, source) + ") <- ";
   }
+  path += m->Name_var_by_index(cycle.front());
+  std::string text = "combinational loop ";
+  if (wired) text += "closed by the wires";
+  else if (one_part) text += "already inside " + signal_source(request, first_source);
+  else text += "through an output both " + request.input1_name + " and " + request.input2_name +
+               " drive";
+  text += ": " + path;
+  if (size > static_cast<int>(cycle.size()))
+    text += " (one cycle of a loop of " + std::to_string(size) + " signals)";
+  return text;
+}
+
+// One warning per combinational loop of the merged machine, on standard
+// error. The machine is written all the same: a loop may be meant (a latch
+// built from gates), but most tools refuse or mistime it.
+void report_loops(const run_request& request, const b_automaton& merged) {
+  if (!merged.wood) return;
+  const std::vector<signal_loop> loops = merged.wood->signal_loops();
+  if (loops.empty()) return;
+  std::ostream& out = diagnostics();
+  for (const signal_loop& loop : loops)
+    out << "warning: " << loop_text(request, merged, loop.cycle, loop.size) << '\n';
   out.flush();
+}
+
+// A loop through an output both machines drive that is closed already when
+// the second machine's equation of that output is ORed into the first's
+// ends the merge: the network reports the signal it found depending on
+// itself, and this names the loop in the words of the warning above.
+const run_request* merging_request = nullptr;
+
+void name_fatal_loop(const Bddexpressionwood& network, const std::vector<int>& cycle) {
+  const b_automaton* merged = b_automaton::being_composed(&network);
+  if (!merging_request || !merged || !merged->wood || cycle.empty()) return;
+  diagnostics() << "error: " << loop_text(*merging_request, *merged, cycle, 0) << '\n';
 }
 
 // Kept from the start of a run and handed back when memory runs out, so
@@ -483,8 +500,12 @@ int run_sequence(run_request& request) {
       refused = merge_refusal(*models.first, *models.second);
       if (!refused.empty()) return 1;
       doing = &merging;
+      merging_request = &request;
+      const self_dependence_note previous_note = set_self_dependence_note(name_fatal_loop);
       models.composite =
           merge(models.first, models.second, {merge_parts::dropped, release_read_machine});
+      set_self_dependence_note(previous_note);
+      merging_request = nullptr;
       report_loops(request, *models.composite);
       doing = &writing;
       models.composite->BLIF_put(request.output.stream(), request.level, request.model_name);
