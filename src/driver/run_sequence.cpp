@@ -304,10 +304,38 @@ void read_ahead::copy_held_log() {
   std::string().swap(memory);
   const int fd = log_buffer_->fd();
   off_t at = 0;  // bytes of the file appended so far
-  // The kernel copies between files of one file system (about a third of
-  // the time of reading and writing the bytes here: 100 MB of log lines
-  // for hyp.blif).
-  if (whole && fd >= 0 && log_fd_ >= 0 && log.flush()) {
+  // The rest goes through this process, each piece cut out of the
+  // temporary file before it is written to the log, so that the two never
+  // take more room on the disk than the log alone will: the output is
+  // written meanwhile, and a disk with room for both when reading in turn
+  // has room for them here. Short of memory, a smaller piece on the stack
+  // does the same.
+  std::size_t chunk_size = std::size_t(1) << 20;
+  std::unique_ptr<char[]> chunk(new (std::nothrow) char[chunk_size]);
+  char small[std::size_t(1) << 14];
+  char* piece = chunk ? chunk.get() : small;
+  if (!chunk) chunk_size = sizeof small;
+  bool cut_out = true;  // the file system can cut pieces out of a file
+  while (whole && fd >= 0 && log && cut_out) {
+    const ssize_t n = pread(fd, piece, chunk_size, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      whole = n == 0;
+      if (n < 0) lost = errno;
+      break;
+    }
+    if (fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at, n) != 0) {
+      cut_out = false;  // then the kernel copies, below
+      break;
+    }
+    log.write(piece, n);
+    at += n;
+  }
+  // Where nothing can be cut out, the room is taken anyway: the kernel
+  // copies between files of one file system (about a third of the time of
+  // reading and writing the bytes here: 100 MB of log lines for hyp.blif),
+  // and what it cannot copy goes through this process.
+  if (whole && fd >= 0 && !cut_out && log_fd_ >= 0 && log.flush()) {
     const std::streamoff end = log.tellp();
     if (end >= 0) {
       off_t out = static_cast<off_t>(end);
@@ -319,17 +347,7 @@ void read_ahead::copy_held_log() {
       log.seekp(static_cast<std::streamoff>(out));
     }
   }
-  // The rest, all of it where the kernel cannot copy or the disk is full:
-  // through this process, each piece cut out of the temporary file before
-  // it is written to the log, so that the two never take more room than
-  // the log alone: a disk with room for the log read in turn has room for
-  // it here. Short of memory, a smaller piece on the stack does the same.
-  std::size_t chunk_size = std::size_t(1) << 20;
-  std::unique_ptr<char[]> chunk(new (std::nothrow) char[chunk_size]);
-  char small[std::size_t(1) << 14];
-  char* piece = chunk ? chunk.get() : small;
-  if (!chunk) chunk_size = sizeof small;
-  while (whole && fd >= 0 && log) {
+  while (whole && fd >= 0 && !cut_out && log) {
     const ssize_t n = pread(fd, piece, chunk_size, at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
@@ -337,7 +355,6 @@ void read_ahead::copy_held_log() {
       if (n < 0) lost = errno;
       break;
     }
-    fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at, n);
     log.write(piece, n);
     at += n;
   }
