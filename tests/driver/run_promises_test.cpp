@@ -312,6 +312,10 @@ TEST(RunPromises, MessagesGiveTheReason) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' own checks need descriptors of their own.
+    if (c.open_files) continue;
+#endif
     const scoped_temp_dir dir = prepared(kSmall, kSmall);
     c.arrange(dir);
     const std::string err_path = dir.path() + ".err";
