@@ -225,7 +225,7 @@ atomic_output_file::atomic_output_file(const std::string& final_path, kind k)
   pending_files().push_back({temp_path_, final_path_, kind_});
   slot_ = take_slot(temp_path_);
   pending_ = true;
-  file_.attach(fd);
+  file_.attach(fd, sync_before_rename);
 }
 
 atomic_output_file::~atomic_output_file() { discard(); }
@@ -287,6 +287,8 @@ bool atomic_output_file::commit_together(atomic_output_file* log, atomic_output_
     if (ok) ok = output->rename_into_place();
     else output->discard();
   }
+  // The new names themselves reach the disk with the directory.
+  if (dir >= 0 && sync_before_rename && ok) fsync(dir);
   if (dir >= 0) close(dir);  // releases the lock
   if (!stay_blocked || !ok) pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return ok;

@@ -28,8 +28,10 @@ class output_file {
   // Creates or empties `path` (permissions as the umask allows). False when
   // it cannot be opened; error() then holds the reason.
   bool open(const std::string& path);
-  // Writes to `fd` from its current offset, and closes it when done.
-  void attach(int fd);
+  // Writes to `fd` from its current offset, and closes it when done. With
+  // `synced_at_close` (the file is empty, and close(true) will sync it),
+  // its pages are sent to the device while it is written.
+  void attach(int fd, bool synced_at_close = false);
   bool is_open() const;
 
   // Buffered; a write that fails sets the stream's badbit.
