@@ -20,9 +20,11 @@ namespace {
 // Whether a file is synced to the storage device before it is renamed into
 // place: the output and the log then survive a crash of the machine (power
 // cut, kernel panic) as they were at the end of the run, not as an empty
-// or half-written file under the final name. It costs a few milliseconds
-// for the largest merges (the closing write-back that the system would do
-// anyway, a little sooner).
+// or half-written file under the final name. The pages are sent to the
+// device as they are written (output_file), so that the sync waits for
+// little more than the last of them: about 6% of the time of the largest
+// merges (hyp.blif with itself: 1.65 s instead of 1.55, for 260 MB
+// written; a sync at the end alone made it 1.87 s).
 constexpr bool sync_before_rename = true;
 
 // Temporary files not yet renamed or removed. Fatal errors end the process
