@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,6 +205,10 @@ int usable_processors() {
 
 read_ahead::read_ahead(run_request& request) : request_(request) {
   if (request.log_name.empty() || usable_processors() < 2 || running_) return;
+  // Under a limit on the address space, two machines read at once may not
+  // fit where one after the other do: the first read would then fail.
+  rlimit memory;
+  if (getrlimit(RLIMIT_AS, &memory) == 0 && memory.rlim_cur != RLIM_INFINITY) return;
   struct stat log_info;
   const int log_fd = request.log.file().fd();
   if (log_fd < 0 || fstat(log_fd, &log_info) != 0 || !S_ISREG(log_info.st_mode)) return;

@@ -21,10 +21,11 @@ struct run_request {
   int level;
   std::string model_name;      // f1 + "_" + f2
   // The log's file name. When given, the process may use a second
-  // processor and the log is a regular file, the second input is read
-  // beside the first, its log lines waiting in memory and then in a
-  // temporary file next to the log; otherwise the inputs are read in turn.
-  // Files, messages and status are the same either way.
+  // processor, has no address-space limit and the log is a regular file,
+  // the second input is read beside the first, its log lines waiting in
+  // memory and then in a temporary file next to the log; otherwise the
+  // inputs are read in turn. Files, messages and status are the same
+  // either way.
   std::string log_name = {};
 };
 

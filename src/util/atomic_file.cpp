@@ -212,12 +212,17 @@ atomic_output_file::atomic_output_file(const std::string& final_path, kind k)
     return;
   }
   std::string buffer = temporary_name_pattern(final_path, ".tmp");
-  int fd = mkstemp(&buffer[0]);
+  // A signal between the creation of the file and its registration would
+  // leave it behind.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  int fd = mkostemp(&buffer[0], O_CLOEXEC);
   if (fd < 0) {
     error_ = std::strerror(errno);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return;
   }
-  fcntl(fd, F_SETFD, FD_CLOEXEC);
   // mkstemp makes the file private; give it the permissions an ordinary
   // create would have given under the current umask.
   mode_t mask = umask(0);
@@ -226,6 +231,7 @@ atomic_output_file::atomic_output_file(const std::string& final_path, kind k)
   temp_path_ = buffer;
   pending_files().push_back({temp_path_, final_path_, kind_});
   slot_ = take_slot(temp_path_);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   pending_ = true;
   file_.attach(fd, sync_before_rename);
 }
@@ -300,8 +306,9 @@ void atomic_output_file::discard() {
   file_.close();
   finished_ = false;
   if (pending_) {
-    release_slot(slot_);
+    // Removed before the signal handlers forget it.
     std::remove(temp_path_.c_str());
+    release_slot(slot_);
     forget_pending(temp_path_);
     pending_ = false;
   }

@@ -12,7 +12,7 @@ std::size_t big_stack_bytes() {
   if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
     return default_big_stack_bytes;
   const std::size_t floor = std::size_t(8) << 20;
-  return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 8), floor,
+  return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 16), floor,
                                  default_big_stack_bytes);
 }
 

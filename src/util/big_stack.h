@@ -17,11 +17,10 @@
 constexpr std::size_t default_big_stack_bytes = std::size_t(1) << 30;  // 1 GiB
 
 // The stack reserved for such a thread: 1 GiB, but under a limit on the
-// address space (ulimit -v) an eighth of the limit, at least 8 MiB: the
-// reservation counts against the limit as memory used, and a run given more
-// memory must never have less left for its data than with less. Two such
-// threads then leave three quarters of the limit, and more for every larger
-// limit.
+// address space (ulimit -v) a sixteenth of the limit, at least 8 MiB (the
+// main thread's): the reservation counts against the limit as memory used,
+// and a run given more memory must never have less left for its data than
+// with less. What is left grows with the limit.
 std::size_t big_stack_bytes();
 
 // Runs `work` to completion on a thread with a stack of `stack_bytes` and

@@ -238,7 +238,8 @@ TEST(RunPromises, TwoRunsOnTheSameNamesAtOnce) {
 
 // More memory never fails where less succeeds: the stacks reserved under an
 // address-space limit leave room for the data (1 GiB each once made a
-// merge that needs 150 MB fail under 1.1 and 2.2 GB, and work under 600 MB).
+// merge that needs 150 MB fail under 1.1 and 2.2 GB, and work under 600 MB,
+// where no such stack could be made).
 TEST(RunPromises, MoreMemoryNeverFailsWhereLessSucceeds) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs far more address space than any limit here";
