@@ -242,6 +242,10 @@ class b_automaton {
   static constexpr int from_several_parts = -2;  // parts' equations ORed
   static constexpr int from_wire = -3;           // a wire's copy equation
   std::vector<int> equation_sources;
+  // The composite whose network is `network`, while the constructor below
+  // builds it (equation_sources then covers the equations made so far);
+  // null otherwise. For a report of a fatal error met while composing.
+  static const b_automaton* being_composed(const Bddexpressionwood* network);
 
   // An automaton sharing the name arrays and the network of `declarations`,
   // with a copy of the first S entries of `initial_values`.

@@ -534,8 +534,9 @@ class part_translation {
     }
     if (same) {
       const bdd merged = m_->Bdd_or(same->bdd_exp, exp);
-      same->setBddExp(merged);
+      // Noted first: the change may end the run on a loop through it.
       note_source(m_->Bdd_if_index(same->bdd_var), j);
+      same->setBddExp(merged);
     } else {
       new Bddexpression(composite_.wood, var, exp, 0, 0);
       if (deferred) m_->Record_definition(var_index);
@@ -611,6 +612,14 @@ bdd b_automaton::bdd_isomorphe(bddpp_manager* target, const bdd& f, const int* m
   return n ? bdd(target, link, n) : bdd();
 }
 
+namespace {
+thread_local const b_automaton* composing = nullptr;
+}  // namespace
+
+const b_automaton* b_automaton::being_composed(const Bddexpressionwood* network) {
+  return composing && network && composing->wood == network ? composing : nullptr;
+}
+
 b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* prefixes, int c,
                          const b_automaton_connector* connectors, const compose_params& params)
     : state_names(nullptr),
@@ -652,6 +661,10 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
   take_initial_state(*this, n, parts);
 
   part_translation translation(*this, n, parts, plan.maps, params);
+  struct composing_mark {
+    explicit composing_mark(const b_automaton* composite) { composing = composite; }
+    ~composing_mark() { composing = nullptr; }
+  } mark(this);
   translation.translate_equations();
   translation.add_wire_copies(plan.wires);
   translation.conjoin_conditions();

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -184,12 +186,19 @@ int fsmfuse_main(int argc, char** argv) {
 
   // Both inputs are checked before anything is created, so that a missing
   // input never empties the output or the log of an earlier run.
+  errno = 0;
   std::ifstream input1(input1_name);
+  const int input1_error = errno;
+  errno = 0;
   std::ifstream input2(input2_name);
+  const int input2_error = errno;
   for (const auto* input : {&input1_name, &input2_name}) {
     std::ifstream& stream = input == &input1_name ? input1 : input2;
     if (!stream.is_open() || !stream.good() || is_directory(*input)) {
+      int error = input == &input1_name ? input1_error : input2_error;
+      if (is_directory(*input)) error = EISDIR;
       std::string text = "cannot open input file " + *input;
+      if (error) text += std::string(": ") + std::strerror(error);
       const std::string typed = input == &input1_name ? f1 : f2;
       if (is_regular_file(typed)) text += typed_extension_hint(typed, f1, f2, argc, argv, option_text);
       fl_show_Smessages(text.c_str(), message_channel::err);
@@ -206,10 +215,12 @@ int fsmfuse_main(int argc, char** argv) {
     fl_show_Smessages(text.c_str(), message_channel::err);
     return 1;
   }
-  output_file log;
-  if (!log.open(options.no_log ? std::string("/dev/null") : log_name)) {
+  // Without a log, the trace goes nowhere and the log's name is left alone.
+  atomic_output_file log(options.no_log ? std::string("/dev/null") : log_name,
+                         atomic_output_file::kind::log);
+  if (!log.is_open()) {
     output.discard();
-    std::string text = "cannot write log file " + log_name;
+    std::string text = "cannot write log file " + log_name + ": " + log.error();
     fl_show_Smessages(text.c_str(), message_channel::err);
     return 1;
   }

@@ -1,10 +1,11 @@
 #include "run_sequence.h"
 
 #include <errno.h>
-#include <ext/stdio_filebuf.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <streambuf>
 #include <thread>
 #include <vector>
 
@@ -54,6 +56,80 @@ void release_read_machine(b_automaton* machine) {
   if (free_memory_release) free_memory_release();
 }
 
+// The second file's log lines while it is read ahead: in memory up to a
+// bound, the rest in a temporary file beside the log, made when first needed
+// and removed from the directory at once, so that nothing is left behind
+// whatever happens. A write that fails (a full disk, a file-size limit, no
+// memory) fails the stream.
+class held_log_buffer : public std::streambuf {
+ public:
+  static constexpr std::size_t memory_bound = std::size_t(16) << 20;
+
+  explicit held_log_buffer(std::string pattern) : pattern_(std::move(pattern)) {
+    setp(piece_, piece_ + sizeof piece_);
+  }
+  ~held_log_buffer() override {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  // The first lines; the file holds the rest, if any (-1: none).
+  std::string& memory() { return memory_; }
+  int fd() const { return fd_; }
+  int error() const { return error_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return drain() ? 0 : -1; }
+
+ private:
+  bool drain() {
+    const bool ok = put(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    setp(piece_, piece_ + sizeof piece_);
+    return ok;
+  }
+
+  bool put(const char* p, std::size_t n) {
+    if (error_) return false;
+    if (fd_ < 0) {
+      if (memory_.size() + n <= memory_bound) {
+        memory_.append(p, n);  // a bad_alloc fails the stream
+        return true;
+      }
+      std::string path = pattern_;
+      fd_ = mkostemp(path.data(), O_CLOEXEC);
+      if (fd_ < 0) {
+        error_ = errno;
+        return false;
+      }
+      unlink(path.c_str());
+    }
+    while (n) {
+      const ssize_t written = ::write(fd_, p, n);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        error_ = written < 0 ? errno : EIO;
+        return false;
+      }
+      p += written;
+      n -= static_cast<std::size_t>(written);
+    }
+    return true;
+  }
+
+  std::string pattern_;
+  std::string memory_;
+  int fd_ = -1;
+  int error_ = 0;
+  char piece_[std::size_t(1) << 16];
+};
+
 // The second input, read beside the first on a thread of its own: reading is
 // about half of a run, and the two reads share nothing. What that read shows
 // (its messages, its log lines, a fatal error) is held back until the first
@@ -61,10 +137,11 @@ void release_read_machine(b_automaton* machine) {
 // as it would have had the second read started there. Files, messages and
 // exit statuses are those of reading in turn.
 //
-// Its log lines wait in a temporary file next to the log (already removed
-// from the directory, so nothing is left behind whatever happens), not in
-// memory: they are about half the log (100 MB for hyp.blif merged with
-// itself), and the read machines are at their largest then.
+// Its log lines wait in memory up to a bound, then in a temporary file next
+// to the log (held_log_buffer): they are about half the log (100 MB for
+// hyp.blif merged with itself), and the read machines are at their largest
+// then. The log must be a regular file: the held lines are appended where
+// the first file's end, which a FIFO cannot tell.
 class read_ahead {
  public:
   // Starts the read when the process may use a second processor and the
@@ -104,9 +181,8 @@ class read_ahead {
   static void stop_then_exit(int status);
 
   run_request& request_;
-  int fd_ = -1;  // the temporary file, owned by log_buffer_ once made
   int log_fd_ = -1;  // the log, for the kernel to copy into; -1 if not opened
-  std::unique_ptr<__gnu_cxx::stdio_filebuf<char>> log_buffer_;
+  std::unique_ptr<held_log_buffer> log_buffer_;
   std::unique_ptr<std::ostream> log_;
   // Takes the lines of a read for a run without a log, and keeps none.
   class discarding_buffer : public std::streambuf {
@@ -135,6 +211,10 @@ int usable_processors() {
 
 read_ahead::read_ahead(run_request& request) : request_(request) {
   if (usable_processors() < 2 || running_) return;
+  // Under a limit on the address space, two machines read at once may not
+  // fit where one after the other do: the first read would then fail.
+  rlimit memory;
+  if (getrlimit(RLIMIT_AS, &memory) == 0 && memory.rlim_cur != RLIM_INFINITY) return;
   if (request.log_name.empty()) {
     // A run without a log reads ahead all the same, keeping no log line.
     if (request.trace_level != 0) return;
@@ -142,15 +222,14 @@ read_ahead::read_ahead(run_request& request) : request_(request) {
     start_beside([this] { return read(); });
     return;
   }
-  std::string path = request.log_name + ".XXXXXX";
-  fd_ = mkstemp(path.data());
-  if (fd_ < 0) return;
-  // The log as the program opened it a moment ago, so that the held lines
-  // can be appended by the kernel without passing through this process.
-  log_fd_ = open(request.log_name.c_str(), O_WRONLY | O_CLOEXEC);
-  unlink(path.c_str());
-  log_buffer_ = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(
-      fd_, std::ios::in | std::ios::out | std::ios::binary, std::size_t(1) << 16);
+  struct stat log_info;
+  const int log_fd = request.log.file().fd();
+  if (log_fd < 0 || fstat(log_fd, &log_info) != 0 || !S_ISREG(log_info.st_mode)) return;
+  // The held lines are appended by the kernel without passing through this
+  // process where it can.
+  log_fd_ = log_fd;
+  log_buffer_ =
+      std::make_unique<held_log_buffer>(temporary_name_pattern(request.log.final_path(), "."));
   log_ = std::make_unique<std::ostream>(log_buffer_.get());
   start_beside([this] { return read(); });
 }
@@ -170,10 +249,7 @@ void read_ahead::join_beside() {
   thread_.join();
 }
 
-read_ahead::~read_ahead() {
-  stop();
-  if (log_fd_ >= 0) close(log_fd_);
-}
+read_ahead::~read_ahead() { stop(); }
 
 void read_ahead::stop() {
   if (running_ != this) return;
@@ -237,38 +313,61 @@ void read_ahead::drop_read() {
 }
 
 void read_ahead::copy_held_log() {
-  if (fd_ < 0) return;  // nothing was kept
+  if (!log_buffer_) return;  // nothing was kept
   log_->flush();
   bool whole = static_cast<bool>(*log_);
-  off_t at = 0;  // held bytes appended so far
-  // The kernel copies between files of one file system (about a third of
-  // the time of reading and writing the bytes here: 100 MB of log lines
-  // for hyp.blif).
+  int lost = whole ? 0 : log_buffer_->error();  // why lines were lost
   std::ostream& log = request_.log.stream();
-  if (whole && log_fd_ >= 0 && log.flush()) {
+  std::string& memory = log_buffer_->memory();
+  if (whole) log.write(memory.data(), static_cast<std::streamsize>(memory.size()));
+  std::string().swap(memory);
+  const int fd = log_buffer_->fd();
+  off_t at = 0;  // bytes of the file appended so far
+  // The rest goes through this process, each piece cut out of the
+  // temporary file before it is written to the log, so that the two never
+  // take more room on the disk than the log alone will: the output is
+  // written meanwhile, and a disk with room for both when reading in turn
+  // has room for them here. Short of memory, a smaller piece on the stack
+  // does the same.
+  std::size_t chunk_size = std::size_t(1) << 20;
+  std::unique_ptr<char[]> chunk(new (std::nothrow) char[chunk_size]);
+  char small[std::size_t(1) << 14];
+  char* piece = chunk ? chunk.get() : small;
+  if (!chunk) chunk_size = sizeof small;
+  bool cut_out = true;  // the file system can cut pieces out of a file
+  while (whole && fd >= 0 && log && cut_out) {
+    const ssize_t n = pread(fd, piece, chunk_size, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      whole = n == 0;
+      if (n < 0) lost = errno;
+      break;
+    }
+    if (fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at, n) != 0) {
+      cut_out = false;  // then the kernel copies, below
+      break;
+    }
+    log.write(piece, n);
+    at += n;
+  }
+  // Where nothing can be cut out, the room is taken anyway: the kernel
+  // copies between files of one file system (about a third of the time of
+  // reading and writing the bytes here: 100 MB of log lines for hyp.blif),
+  // and what it cannot copy goes through this process.
+  if (whole && fd >= 0 && !cut_out && log_fd_ >= 0 && log.flush()) {
     const std::streamoff end = log.tellp();
     if (end >= 0) {
       off_t out = static_cast<off_t>(end);
       for (;;) {
-        const ssize_t n = copy_file_range(fd_, &at, log_fd_, &out, std::size_t(1) << 30, 0);
+        const ssize_t n = copy_file_range(fd, &at, log_fd_, &out, std::size_t(1) << 30, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
       }
       log.seekp(static_cast<std::streamoff>(out));
     }
   }
-  // The rest, all of it where the kernel cannot copy: through this process.
-  // The buffer is not cleared: when the kernel copied everything, the first
-  // read finds the end and none of its pages is ever touched.
-  // Short of memory, a smaller piece on the stack does the same.
-  std::size_t chunk_size = std::size_t(1) << 20;
-  std::unique_ptr<char[]> chunk(new (std::nothrow) char[chunk_size]);
-  char small[std::size_t(1) << 14];
-  char* piece = chunk ? chunk.get() : small;
-  if (!chunk) chunk_size = sizeof small;
-  int lost = 0;  // why lines were lost
-  while (whole) {
-    const ssize_t n = pread(fd_, piece, chunk_size, at);
+  while (whole && fd >= 0 && !cut_out && log) {
+    const ssize_t n = pread(fd, piece, chunk_size, at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       whole = n == 0;
@@ -279,7 +378,7 @@ void read_ahead::copy_held_log() {
     at += n;
   }
   // A log that lost lines on the way says so, as a failed write to it would.
-  if (!whole) request_.log.fail(lost);
+  if (!whole) request_.log.file().fail(lost);
   // Out of the stream's buffer too, as at the end of a read: a fatal error
   // later in the run ends the process without flushing it.
   log.flush();
@@ -322,47 +421,64 @@ std::string signal_source(const run_request& request, int source) {
   }
 }
 
-// One warning per combinational loop of the merged machine, on standard
-// error. The machine is written all the same: a loop may be meant (a latch
-// built from gates), but most tools refuse or mistime it. The warning says
-// what closes the loop (the wires between the two machines, an output both
-// drive, or nothing new: the loop is already inside one input), then gives
-// one cycle of it from its signal written first in the output: each signal
-// is followed by one it reads ("<-"), and the last one reads the first,
-// repeated at the end.
-void report_loops(const run_request& request, const b_automaton& merged) {
-  if (!merged.wood) return;
-  const std::vector<signal_loop> loops = merged.wood->signal_loops();
-  if (loops.empty()) return;
+// The text of a combinational loop of the merged machine, after the word
+// that says whether it is a warning or an error: what closes the loop (the
+// wires between the two machines, an output both drive, or nothing new: the
+// loop is already inside one input), then one cycle of it from its signal
+// written first in the output: each signal is followed by one it reads
+// ("<-"), and the last one reads the first, repeated at the end.
+std::string loop_text(const run_request& request, const b_automaton& merged,
+                      const std::vector<int>& cycle, int size) {
   bddpp_manager* m = merged.wood->manager;
   auto source_of = [&](int v) {
     const std::size_t at = static_cast<std::size_t>(v);
     return at < merged.equation_sources.size() ? merged.equation_sources[at]
                                                : b_automaton::from_several_parts;
   };
-  std::ostream& out = diagnostics();
-  for (const signal_loop& loop : loops) {
-    bool wired = false, one_part = true;
-    const int first_source = source_of(loop.cycle.front());
-    std::string path;
-    for (int v : loop.cycle) {
-      const int source = source_of(v);
-      wired = wired || source == b_automaton::from_wire;
-      one_part = one_part && source == first_source && source >= 0;
-      path += m->Name_var_by_index(v) + " (" + signal_source(request, source) + ") <- ";
-    }
-    path += m->Name_var_by_index(loop.cycle.front());
-    out << "warning: combinational loop ";
-    if (wired) out << "closed by the wires";
-    else if (one_part) out << "already inside " << signal_source(request, first_source);
-    else out << "through an output both " << request.input1_name << " and "
-             << request.input2_name << " drive";
-    out << ": " << path;
-    if (loop.size > static_cast<int>(loop.cycle.size()))
-      out << " (one cycle of a loop of " << loop.size << " signals)";
-    out << '\n';
+  bool wired = false, one_part = true;
+  const int first_source = source_of(cycle.front());
+  std::string path;
+  for (int v : cycle) {
+    const int source = source_of(v);
+    wired = wired || source == b_automaton::from_wire;
+    one_part = one_part && source == first_source && source >= 0;
+    path += m->Name_var_by_index(v) + " (" + signal_source(request, source) + ") <- ";
   }
+  path += m->Name_var_by_index(cycle.front());
+  std::string text = "combinational loop ";
+  if (wired) text += "closed by the wires";
+  else if (one_part) text += "already inside " + signal_source(request, first_source);
+  else text += "through an output both " + request.input1_name + " and " + request.input2_name +
+               " drive";
+  text += ": " + path;
+  if (size > static_cast<int>(cycle.size()))
+    text += " (one cycle of a loop of " + std::to_string(size) + " signals)";
+  return text;
+}
+
+// One warning per combinational loop of the merged machine, on standard
+// error. The machine is written all the same: a loop may be meant (a latch
+// built from gates), but most tools refuse or mistime it.
+void report_loops(const run_request& request, const b_automaton& merged) {
+  if (!merged.wood) return;
+  const std::vector<signal_loop> loops = merged.wood->signal_loops();
+  if (loops.empty()) return;
+  std::ostream& out = diagnostics();
+  for (const signal_loop& loop : loops)
+    out << "warning: " << loop_text(request, merged, loop.cycle, loop.size) << '\n';
   out.flush();
+}
+
+// A loop through an output both machines drive that is closed already when
+// the second machine's equation of that output is ORed into the first's
+// ends the merge: the network reports the signal it found depending on
+// itself, and this names the loop in the words of the warning above.
+const run_request* merging_request = nullptr;
+
+void name_fatal_loop(const Bddexpressionwood& network, const std::vector<int>& cycle) {
+  const b_automaton* merged = b_automaton::being_composed(&network);
+  if (!merging_request || !merged || !merged->wood || cycle.empty()) return;
+  diagnostics() << "error: " << loop_text(*merging_request, *merged, cycle, 0) << '\n';
 }
 
 // Kept from the start of a run and handed back when memory runs out, so
@@ -424,8 +540,12 @@ int run_sequence(run_request& request) {
       refused = merge_refusal(*models.first, *models.second);
       if (!refused.empty()) return 1;
       doing = &merging;
+      merging_request = &request;
+      const self_dependence_note previous_note = set_self_dependence_note(name_fatal_loop);
       models.composite =
           merge(models.first, models.second, {merge_parts::dropped, release_read_machine});
+      set_self_dependence_note(previous_note);
+      merging_request = nullptr;
       report_loops(request, *models.composite);
       if (request.on_merged) {
         refused = request.on_merged(*models.composite);
@@ -442,13 +562,20 @@ int run_sequence(run_request& request) {
 
   request.input1.close();
   request.input2.close();
-  // The log is written in place: after a failure it holds what was written
-  // up to there.
-  const bool log_whole = request.log.close();
+  // The log is the trace of the run, put in place whatever its end, but
+  // only whole: one that could not be written whole leaves the earlier one.
+  const bool log_whole = request.log.finish();
+  if (!log_whole) request.log.discard();
   // A failed run leaves the output as it was; the reasons follow, the first
   // failure first.
   const bool failed = out_of_memory || !unparsed.empty() || !refused.empty() || !log_whole;
-  if (failed) request.output.discard();
+  const bool output_whole = !failed && request.output.finish();
+  if (!output_whole) request.output.discard();
+  // Once both are in place the run has succeeded: from just before the
+  // first rename, signals are held, and they end nothing after it.
+  const bool placed = atomic_output_file::commit_together(
+      &request.log, output_whole ? &request.output : nullptr, output_whole);
+  const bool log_failed = !log_whole || !request.log.error().empty();
   if (out_of_memory) {
     const std::string text = "out of memory while " + *doing;
     fl_show_Smessages(text.c_str());
@@ -460,13 +587,12 @@ int run_sequence(run_request& request) {
     fl_show_Smessages(text.c_str());
   }
   if (!refused.empty()) fl_show_Smessages(refused.c_str());
-  if (!log_whole) {
-    const std::string text =
-        "cannot write log file " + request.log_name + ": " + std::strerror(request.log.error());
+  if (log_failed) {
+    const std::string text = "cannot write log file " + request.log.final_path() + ": " + request.log.error();
     fl_show_Smessages(text.c_str());
   }
-  if (failed) return 1;
-  if (!request.output.commit()) {
+  if (failed || log_failed) return 1;
+  if (!output_whole || !placed) {
     const std::string text =
         "cannot write output file " + request.output.final_path() + ": " + request.output.error();
     fl_show_Smessages(text.c_str());

@@ -96,6 +96,21 @@ struct signal_loop {
   int size = 0;  // signals in the whole set
 };
 
+class Bddexpressionwood;
+
+// Called, when set, at the end of the report of a self-dependent signal,
+// before the run ends: `cycle` is the cycle of signals that the walk went
+// round when it found one (each followed by one it reads), else a cycle of
+// the network through the signal.
+using self_dependence_note = void (*)(const Bddexpressionwood& network,
+                                      const std::vector<int>& cycle);
+// Installs `note` (null: none). Returns the previous one.
+self_dependence_note set_self_dependence_note(self_dependence_note note);
+
+// The report of a self-dependent signal shows the network; past this many
+// bytes of report, the rest is left out and a line says how much.
+constexpr std::size_t self_dependence_report_bound = std::size_t(1) << 20;
+
 // The equations of one circuit over one manager.
 class Bddexpressionwood {
  public:
@@ -201,6 +216,10 @@ class Bddexpressionwood {
   // that (see where it is cleared); from then on the walks' memo is rebuilt
   // for every change.
   bool users_faithful_ = true;
+  // The cycle of signals the current upward walk went round, once it went
+  // deeper than the number of variables; for the report of a
+  // self-dependence.
+  std::vector<int> walked_cycle_;
 
   int allocated_ = 0;  // entries of the three tables: `length`, or fewer when reserved
   void grow_tables(long wanted, bool exact = false);

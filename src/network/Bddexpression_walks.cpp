@@ -30,6 +30,8 @@
 #include <climits>
 #include <cstdlib>
 #include <iostream>
+#include <streambuf>
+#include <unordered_map>
 #include <vector>
 
 #include "Bddexpression.h"
@@ -339,6 +341,7 @@ long Bddexpressionwood::up_walk(long start, long depth0, long weight0, bool fres
   const long deep_depth_limit = 2 * nb + 2;
   const long deep_visit_limit = 4 * (nb + 1) + 64;
   long deep_visits = 0;
+  walked_cycle_.clear();
 
   struct frame {
     long node;
@@ -366,6 +369,23 @@ long Bddexpressionwood::up_walk(long start, long depth0, long weight0, bool fres
     std::vector<int> deps(e->from_vars.begin(), e->from_vars.end());
     const long own_weight = e->weight;
     if (depth >= nb) {
+      if (walked_cycle_.empty()) {
+        // The path walked so far is longer than the number of variables,
+        // so it went round a cycle: the last one it closed, before any
+        // substitution changes it.
+        std::vector<long> path;
+        path.reserve(stack.size() + 1);
+        for (const frame& f : stack) path.push_back(f.node);
+        path.push_back(node);
+        std::unordered_map<long, std::size_t> seen;
+        for (std::size_t i = path.size(); i-- > 0;) {
+          const auto [at, fresh] = seen.emplace(path[i], i);
+          if (fresh) continue;
+          walked_cycle_.assign(path.begin() + static_cast<std::ptrdiff_t>(i),
+                               path.begin() + static_cast<std::ptrdiff_t>(at->second));
+          break;
+        }
+      }
       ++deep_visits;
       if (deep_visits > deep_visit_limit || depth - deep_base >= deep_depth_limit)
         report_self_dependence(node, *e);
@@ -445,13 +465,78 @@ void Bddexpressionwood::useless_local(long b) {
   to_vars[b].clear();
 }
 
+namespace {
+
+self_dependence_note current_note = nullptr;
+
+// Passes the report on to `out` up to the bound, then only counts.
+class bounded_report : public std::streambuf {
+ public:
+  bounded_report(std::ostream& out, std::size_t bound) : out_(out), room_(bound) {}
+  std::size_t left_out() const { return left_out_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    xsputn(&ch, 1);
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    const std::size_t length = static_cast<std::size_t>(n);
+    const std::size_t passed = std::min(length, room_);
+    if (passed) out_.write(s, static_cast<std::streamsize>(passed));
+    room_ -= passed;
+    left_out_ += length - passed;
+    return n;
+  }
+  int sync() override {
+    out_.flush();
+    return 0;
+  }
+
+ private:
+  std::ostream& out_;
+  std::size_t room_;
+  std::size_t left_out_ = 0;
+};
+
+}  // namespace
+
+self_dependence_note set_self_dependence_note(self_dependence_note note) {
+  const self_dependence_note previous = current_note;
+  current_note = note;
+  return previous;
+}
+
 void Bddexpressionwood::report_self_dependence(long b, const Bddexpression& e) {
-  diagnostics() << "ERROR: detected self-dependance about variable : " << b << " !!!" << std::endl;
+  std::ostream& out = diagnostics();
+  out << "ERROR: detected self-dependance about variable : " << b << " !!!" << std::endl;
   // The expression and the whole network in text take longer than the
-  // rest of a small run: not composed for nobody to read.
+  // rest of a small run: not composed for nobody to read. A network of a
+  // large circuit is tens of megabytes of text: only its beginning is shown.
   if (!diagnostics_dropped()) {
-    diagnostics() << "in associated expression: " << e << std::endl << std::endl;
-    diagnostics() << "in associated wood:" << std::endl << *this << std::endl;
+    bounded_report bounded(out, self_dependence_report_bound);
+    std::ostream report(&bounded);
+    report << "in associated expression: " << e << std::endl << std::endl;
+    report << "in associated wood:" << std::endl << *this << std::endl;
+    if (bounded.left_out())
+      out << "\n[... " << bounded.left_out() << " more bytes of the report left out]"
+          << std::endl;
+  }
+  if (current_note) {
+    std::vector<int> cycle(walked_cycle_.begin(), walked_cycle_.end());
+    if (cycle.empty()) {
+      for (const signal_loop& loop : signal_loops())
+        if (std::find(loop.cycle.begin(), loop.cycle.end(), static_cast<int>(b)) !=
+            loop.cycle.end())
+          cycle = loop.cycle;
+    }
+    if (cycle.empty()) cycle.push_back(static_cast<int>(b));
+    // From its signal of lowest index, as the network's loops are given.
+    std::rotate(cycle.begin(), std::min_element(cycle.begin(), cycle.end()), cycle.end());
+    current_note(*this, cycle);
+    out.flush();
   }
   fatal_exit(1);
 }

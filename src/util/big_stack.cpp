@@ -1,9 +1,25 @@
 #include "big_stack.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <utility>
+
+#include "atomic_file.h"
+
+std::size_t big_stack_bytes() {
+  rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return default_big_stack_bytes;
+  const std::size_t floor = std::size_t(8) << 20;
+  return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 16), floor,
+                                 default_big_stack_bytes);
+}
 
 void* big_stack_thread::run(void* self) {
   auto* t = static_cast<big_stack_thread*>(self);
+  // A stack overflow here still removes the temporary files.
+  signal_stack_for_this_thread();
   try {
     t->result_ = t->work_();
   } catch (...) {

@@ -16,10 +16,16 @@
 
 constexpr std::size_t default_big_stack_bytes = std::size_t(1) << 30;  // 1 GiB
 
+// The stack reserved for such a thread: 1 GiB, but under a limit on the
+// address space (ulimit -v) a sixteenth of the limit, at least 8 MiB (the
+// main thread's): the reservation counts against the limit as memory used,
+// and a run given more memory must never have less left for its data than
+// with less. What is left grows with the limit.
+std::size_t big_stack_bytes();
+
 // Runs `work` to completion on a thread with a stack of `stack_bytes` and
 // returns its result. Exceptions thrown by `work` are rethrown here.
-int run_on_big_stack(const std::function<int()>& work,
-                     std::size_t stack_bytes = default_big_stack_bytes);
+int run_on_big_stack(const std::function<int()>& work, std::size_t stack_bytes = big_stack_bytes());
 
 // Work on a thread with a large stack, beside the caller's until join().
 class big_stack_thread {
@@ -31,7 +37,7 @@ class big_stack_thread {
   ~big_stack_thread();
 
   // Starts `work`; false (and nothing runs) when no thread could be made.
-  bool start(std::function<int()> work, std::size_t stack_bytes = default_big_stack_bytes);
+  bool start(std::function<int()> work, std::size_t stack_bytes = big_stack_bytes());
   // Whether work was started and not joined yet.
   bool joinable() const { return started_; }
   // Waits for the work to end; returns its result or rethrows its exception.

@@ -14,6 +14,12 @@ class output_file::buffer : public std::streambuf {
   int fd = -1;
   int error = 0;
   bool flushes = true;
+  // Whether the file will be synced when closed: its pages are then sent to
+  // the device as they are written (every 8 MiB), so that the sync at the
+  // end waits for little more than the last of them.
+  bool written_back = false;
+  off_t sent_from = 0;  // where the pages not sent yet begin
+  off_t written = 0;    // bytes written through this buffer
 
   void fail(int e) {
     if (!error) error = e ? e : EIO;
@@ -26,9 +32,11 @@ class output_file::buffer : public std::streambuf {
     return ok;
   }
 
-  bool close_fd() {
+  bool close_fd(bool sync = false) {
     if (fd < 0) return error == 0;
     const bool drained = drain();
+    // A pipe or a terminal has nothing to sync (EINVAL): not a failure.
+    if (sync && drained && error == 0 && ::fsync(fd) != 0 && errno != EINVAL) fail(errno);
     // The descriptor is released even when close reports an error: retrying
     // could close one that another thread has opened since.
     if (::close(fd) != 0 && errno != EINTR) fail(errno);
@@ -95,6 +103,14 @@ class output_file::buffer : public std::streambuf {
       }
       p += written;
       n -= static_cast<std::size_t>(written);
+      this->written += written;
+    }
+    constexpr off_t write_back_step = off_t(8) << 20;
+    if (written_back && this->written - sent_from >= write_back_step) {
+      // Starts the device writes and returns; the offsets are those of a
+      // file written from its start, as a temporary output or log is.
+      sync_file_range(fd, sent_from, this->written - sent_from, SYNC_FILE_RANGE_WRITE);
+      sent_from = this->written;
     }
     return true;
   }
@@ -122,20 +138,24 @@ bool output_file::open(const std::string& path) {
   return true;
 }
 
-void output_file::attach(int fd) {
+void output_file::attach(int fd, bool synced_at_close) {
   close();
   buffer_->error = 0;
   stream_.clear();
   buffer_->fd = fd;
+  buffer_->written_back = synced_at_close;
+  buffer_->sent_from = buffer_->written = 0;
 }
 
 bool output_file::is_open() const { return buffer_->fd >= 0; }
 
-bool output_file::close() {
-  const bool ok = buffer_->close_fd();
+bool output_file::close(bool sync) {
+  const bool ok = buffer_->close_fd(sync);
   if (!ok) stream_.setstate(std::ios::badbit);
   return ok;
 }
+
+int output_file::fd() const { return buffer_->fd; }
 
 int output_file::error() const { return buffer_->error; }
 

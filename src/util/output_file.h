@@ -28,16 +28,22 @@ class output_file {
   // Creates or empties `path` (permissions as the umask allows). False when
   // it cannot be opened; error() then holds the reason.
   bool open(const std::string& path);
-  // Writes to `fd` from its current offset, and closes it when done.
-  void attach(int fd);
+  // Writes to `fd` from its current offset, and closes it when done. With
+  // `synced_at_close` (the file is empty, and close(true) will sync it),
+  // its pages are sent to the device while it is written.
+  void attach(int fd, bool synced_at_close = false);
   bool is_open() const;
 
   // Buffered; a write that fails sets the stream's badbit.
   std::ostream& stream() { return stream_; }
 
-  // Flushes and closes. False when any write, seek or the close itself
-  // failed, now or before.
-  bool close();
+  // Flushes and closes; with `sync`, waits first until the text is on the
+  // storage device (fsync), so that it survives a crash of the machine.
+  // False when any write, seek, the sync or the close itself failed, now or
+  // before.
+  bool close(bool sync = false);
+  // The descriptor written to; -1 when closed.
+  int fd() const;
   // The errno of the first failure; 0 when nothing failed.
   int error() const;
   // Records a failure met while producing the text (`error`: its errno, or

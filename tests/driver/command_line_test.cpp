@@ -177,7 +177,7 @@ TEST(CommandLine, MissingInputLeavesEarlierFilesAlone) {
     process_result r = run_in(dir, c.args);
     EXPECT_EQ(1, r.status);
     EXPECT_EQ(progress(c.args[0] + ".blif", c.args[1] + ".blif", 0), r.out);
-    EXPECT_EQ("cannot open input file " + c.missing + "\n", r.err);
+    EXPECT_EQ("cannot open input file " + c.missing + ": No such file or directory\n", r.err);
     EXPECT_EQ("earlier output", read_file(dir.file(c.output)));
     EXPECT_EQ("earlier log", read_file(dir.file(c.log)));
   }
@@ -186,6 +186,7 @@ TEST(CommandLine, MissingInputLeavesEarlierFilesAlone) {
 // The names typed are used as they are; when one is a file already, the
 // message says that ".blif" is appended and which command was meant.
 TEST(CommandLine, TypedExtensionIsPointedOut) {
+  const std::string missing = ": No such file or directory\n";
   struct typed_case {
     std::vector<std::string> args;
     std::vector<std::string> present;
@@ -194,14 +195,14 @@ TEST(CommandLine, TypedExtensionIsPointedOut) {
   const std::string appends = " is a file: fsmfuse appends \".blif\" to the names it is given";
   const std::vector<typed_case> cases = {
       {{"a.blif", "b.blif"}, {"a.blif", "b.blif"},
-       "cannot open input file a.blif.blif\n(a.blif" + appends +
+       "cannot open input file a.blif.blif" + missing + "(a.blif" + appends +
            "; the command meant is probably: fsmfuse a b)\n"},
       {{"a", "b.blif", "-O2"}, {"a.blif", "b.blif"},
-       "cannot open input file b.blif.blif\n(b.blif" + appends +
+       "cannot open input file b.blif.blif" + missing + "(b.blif" + appends +
            "; the command meant is probably: fsmfuse a b -O2)\n"},
       {{"notes.txt", "b"}, {"notes.txt", "b.blif"},
-       "cannot open input file notes.txt.blif\n(notes.txt" + appends + ")\n"},
-      {{"a.blif", "b"}, {"b.blif"}, "cannot open input file a.blif.blif\n"},
+       "cannot open input file notes.txt.blif" + missing + "(notes.txt" + appends + ")\n"},
+      {{"a.blif", "b"}, {"b.blif"}, "cannot open input file a.blif.blif" + missing},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -219,7 +220,7 @@ TEST(CommandLine, DirectoryAsInputIsReported) {
   run_process("/bin/mkdir", {dir.file("b.blif")});
   process_result r = run_in(dir, {"a", "b"});
   EXPECT_EQ(1, r.status);
-  EXPECT_EQ("cannot open input file b.blif\n", r.err);
+  EXPECT_EQ("cannot open input file b.blif: Is a directory\n", r.err);
   EXPECT_FALSE(file_exists(dir.file("a_b.blif")));
   EXPECT_FALSE(file_exists(dir.file("a_b.log")));
 }
@@ -234,8 +235,8 @@ TEST(RunSequence, FreedMemoryIsHandedBackAfterEachMachineRead) {
   const scoped_temp_dir dir;
   std::ifstream input1(data + "f1.blif"), input2(data + "f2.blif");
   atomic_output_file output(dir.file("f1_f2.blif"));
-  output_file log;
-  ASSERT_TRUE(log.open(dir.file("f1_f2.log")));
+  atomic_output_file log(dir.file("f1_f2.log"), atomic_output_file::kind::log);
+  ASSERT_TRUE(log.is_open());
   run_request request{input1, input2, output, log, data + "f1.blif", data + "f2.blif", 0, "f1_f2"};
   EXPECT_EQ(0, run_sequence(request));
   set_free_memory_release(nullptr);
@@ -279,7 +280,7 @@ merge_outcome merge_texts(const std::string& a, const std::string& b, const cpu_
   if (only) {
     EXPECT_EQ(0, sched_setaffinity(0, sizeof all, &all));
   }
-  m.log = read_file(dir.file("a_b.log"));
+  if (file_exists(dir.file("a_b.log"))) m.log = read_file(dir.file("a_b.log"));
   if (file_exists(dir.file("a_b.blif"))) m.output = read_file(dir.file("a_b.blif"));
   return m;
 }
@@ -353,9 +354,8 @@ TEST(RunSequence, ReadingAheadChangesNothingSeen) {
 
 // Files may not grow past a limit (here a process limit; a full file system
 // acts alike). The held log lines of the second file then do not all fit in
-// their temporary file, and the log must still be cut where reading in turn
-// cuts it: the second file is read again, in turn. The log is not whole, so
-// the run fails and writes no output.
+// the log, which must fail as reading in turn fails it. The log is not
+// whole, so the run fails and leaves neither an output nor a log.
 TEST(RunSequence, ReadingAheadWhenTheLogCannotGrow) {
   cpu_set_t all, one;
   if (!usable_and_first(all, one)) GTEST_SKIP() << "one processor: nothing is read ahead";
@@ -378,7 +378,7 @@ TEST(RunSequence, ReadingAheadWhenTheLogCannotGrow) {
   ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &old_limit));
   signal(SIGXFSZ, old_handler);
 
-  EXPECT_EQ(limit, pinned.log.size());  // the case is the one meant
+  EXPECT_TRUE(pinned.log.empty());
   EXPECT_EQ(1, pinned.run.status);
   EXPECT_NE(std::string::npos, pinned.run.err.find("cannot write log file a_b.log: File too large\n"))
       << pinned.run.err;

@@ -106,15 +106,15 @@ TEST(MergeOptions, CommandLineForms) {
       {"-h after options", {"--dot", "-h"}, 0, fsmfuse_help_text() + "\n", ""},
       {"after the names, still a name", {"a", "--x"}, 1,
        "parsing of a.blif and --x.blif with boolean optimisation level: 0\n",
-       "cannot open input file --x.blif\n"},
+       "cannot open input file --x.blif: No such file or directory\n"},
       {"a name after --", {"--", "--x", "b"}, 1,
        "parsing of --x.blif and b.blif with boolean optimisation level: 0\n",
-       "cannot open input file --x.blif\n"},
+       "cannot open input file --x.blif: No such file or directory\n"},
       {"dry run, missing input", {"--dry-run", "a", "zz"}, 1, "",
-       "cannot open input file zz.blif\n"},
+       "cannot open input file zz.blif: No such file or directory\n"},
       {"the hint repeats the options", {"--no-log", "a.blif", "b"}, 1,
        "parsing of a.blif.blif and b.blif with boolean optimisation level: 0\n",
-       "cannot open input file a.blif.blif\n(a.blif is a file: fsmfuse appends \".blif\" to the "
+       "cannot open input file a.blif.blif: No such file or directory\n(a.blif is a file: fsmfuse appends \".blif\" to the "
        "names it is given; the command meant is probably: fsmfuse --no-log a b)\n"},
   };
   for (const option_case& c : cases) {

@@ -47,20 +47,23 @@ std::string listing(const std::string& dir) {
   return run_process("/bin/ls", {"-A", dir}).out;
 }
 
-// A directory holding a.blif, b.blif and the output of an earlier run.
+// A directory holding a.blif, b.blif and the output and log of an earlier
+// run.
 scoped_temp_dir prepared(const std::string& a, const std::string& b) {
   scoped_temp_dir dir;
   write_file(dir.file("a.blif"), a);
   write_file(dir.file("b.blif"), b);
   write_file(dir.file("a_b.blif"), "earlier output");
+  write_file(dir.file("a_b.log"), "earlier log");
   return dir;
 }
 
 }  // namespace
 
 // A write that fails, on the log or on the output, fails the run with the
-// system's reason. The output is not put in place; the log keeps what could
-// be written. The same whether the second file is read ahead or in turn.
+// system's reason. The output is not put in place; a log that could not be
+// written whole is not either (the earlier one stays), a whole one is. The
+// same whether the second file is read ahead or in turn.
 TEST(RunFailures, WriteErrorsFailTheRun) {
   struct Case {
     const char* name;
@@ -84,6 +87,7 @@ TEST(RunFailures, WriteErrorsFailTheRun) {
       SCOPED_TRACE(std::string(c.name) + (pinned ? ", one processor" : ""));
       const scoped_temp_dir dir = prepared(c.a, c.b);
       if (c.log_on_full_disk) {
+        ASSERT_EQ(0, unlink(dir.file("a_b.log").c_str()));
         ASSERT_EQ(0, symlink("/dev/full", dir.file("a_b.log").c_str()));
       }
       process_options options;
@@ -98,8 +102,11 @@ TEST(RunFailures, WriteErrorsFailTheRun) {
       EXPECT_NE(std::string::npos, r.err.find(c.message)) << r.err;
       EXPECT_EQ("earlier output", read_file(dir.file("a_b.blif")));
       EXPECT_EQ("a.blif\na_b.blif\na_b.log\nb.blif\n", listing(dir.path()));
-      if (c.size_limit && c.message.find("log") != std::string::npos) {
-        EXPECT_EQ(c.size_limit, read_file(dir.file("a_b.log")).size());
+      if (!c.log_on_full_disk) {
+        const bool log_failed = c.message.find("log") != std::string::npos;
+        const std::string log = read_file(dir.file("a_b.log"));
+        if (log_failed) EXPECT_EQ("earlier log", log);
+        else EXPECT_TRUE(!log.empty() && log != "earlier log");
       }
     }
   }
@@ -115,6 +122,7 @@ TEST(RunFailures, FileSizeSignalLeavesNoTemporaryFile) {
   const process_result r = run_process(FSMFUSE_BINARY, {"a", "b"}, options);
   EXPECT_EQ(128 + SIGXFSZ, r.status);
   EXPECT_EQ("earlier output", read_file(dir.file("a_b.blif")));
+  EXPECT_EQ("earlier log", read_file(dir.file("a_b.log")));
   EXPECT_EQ("a.blif\na_b.blif\na_b.log\nb.blif\n", listing(dir.path()));
 }
 
@@ -143,8 +151,8 @@ TEST(RunFailures, MemoryExhaustionIsReported) {
 }
 
 // A run interrupted while it reads, or while it writes the output (or that
-// aborts), ends by that signal and leaves neither a temporary file nor a partial output; the
-// log holds what was written until then.
+// aborts), ends by that signal and leaves neither a temporary file nor a
+// partial output or log: both stay as they were.
 TEST(RunFailures, SignalsLeaveNoTemporaryOrPartialOutput) {
   struct Case {
     int signal;
@@ -161,14 +169,14 @@ TEST(RunFailures, SignalsLeaveNoTemporaryOrPartialOutput) {
     options.cwd = dir.path();
     options.limits = {{RLIMIT_CORE, 0}};  // SIGABRT would leave a core file beside
     const started_process child = start_process(FSMFUSE_BINARY, {"a", "b"}, options);
-    // The moment: the log (the first file is the long one), or the
-    // temporary output, has grown past 64 KB.
+    // The moment: the temporary log (the first file is the long one), or
+    // the temporary output, has grown past 64 KB.
     auto grown = [&] {
       std::error_code ignored;
       for (const auto& entry : std::filesystem::directory_iterator(dir.path(), ignored)) {
         const std::string name = entry.path().filename().string();
         const bool watched =
-            c.while_writing ? name.rfind("a_b.blif.tmp", 0) == 0 : name == "a_b.log";
+            name.rfind(c.while_writing ? "a_b.blif.tmp" : "a_b.log.tmp", 0) == 0;
         if (watched && entry.file_size(ignored) > 64 * 1024) return true;
       }
       return false;
@@ -183,6 +191,7 @@ TEST(RunFailures, SignalsLeaveNoTemporaryOrPartialOutput) {
     const process_result r = wait_process(child);
     EXPECT_EQ(128 + c.signal, r.status);
     EXPECT_EQ("earlier output", read_file(dir.file("a_b.blif")));
+    EXPECT_EQ("earlier log", read_file(dir.file("a_b.log")));
     EXPECT_EQ("a.blif\na_b.blif\na_b.log\nb.blif\n", listing(dir.path()));
   }
 }
