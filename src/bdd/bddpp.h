@@ -33,6 +33,7 @@
 class bddpp_manager;
 class bdd_node;
 class bdd_comparison_ledger;
+class text_sink;
 
 // What a manager throws past the node budget (bddpp_manager::Set_node_budget).
 class bdd_node_budget_exceeded : public std::bad_alloc {
@@ -348,6 +349,11 @@ class bddpp_manager {
   // what it writes and never clears marks.
   void Print_node_for_eval_BLIF(const std::string& name_prefix, const std::string& name_suffix,
                                 const std::string& node_prefix, std::ostream& os, bdd_node* n);
+  // The same blocks gathered in `out`, for a writer that gathers a whole
+  // file's text in one sink (the network's BLIF output).
+  void Put_node_blocks_BLIF(text_sink& out, const std::string& name_prefix,
+                            const std::string& name_suffix, const std::string& node_prefix,
+                            bdd_node* n);
 
   // --- Deferred literal comparisons (composition of machines) ---------------
   // Composing machines compares every new equation's variable with the
@@ -576,18 +582,16 @@ class bddpp_manager {
   // Per variable id: the support walk that noted it last (`support_epoch_`).
   std::vector<std::uint32_t> support_var_stamp_;
   std::uint32_t support_epoch_ = 0;
-  // The storage of the BLIF printer's text buffer and stack (bdd_text.cpp),
-  // kept from call to call (a network calls it once per equation), so that
-  // a call allocates nothing once they have their size. A call borrows them
-  // as locals of its own and gives them back when it returns. A frame of the
-  // stack is a node whose children are being written: stage 0 before the
-  // then child, 1 before the else child, 2 when its own block is due.
+  // The storage of the BLIF printer's stack (bdd_text.cpp), kept from call
+  // to call (a network calls it once per equation), so that a call
+  // allocates nothing once it has its size. A call borrows it as a local of
+  // its own and gives it back when it returns. A frame of the stack is a
+  // node whose children are being written: stage 0 before the then child, 1
+  // before the else child, 2 when its own block is due.
   struct blif_frame {
     bdd_node* node;
     int stage;
   };
-  std::unique_ptr<char[]> blif_text_;
-  std::size_t blif_text_capacity_ = 0;
   std::vector<blif_frame> blif_stack_;
 };
 
