@@ -114,15 +114,17 @@ void bddpp_manager::Put_node_blocks_BLIF(text_sink& out, const std::string& name
   // The longest a node's signal name can be, and the fixed text of a block.
   const std::size_t signal_room = node_prefix.size() + 1 + text_sink::max_digits;
   const std::size_t affix_room = name_prefix.size() + name_suffix.size();
+  const std::string stem = node_prefix + '_';
+  const text_sink::short_text signal_stem(stem);
+  const bool affixes = affix_room > 0;
   auto put_signal = [&](const bdd_node* node) {
-    out.put_unchecked(node_prefix);
-    out.put_unchecked('_');
+    out.put_unchecked(signal_stem);
     out.put_number_unchecked(node->node_id);
   };
   auto put_input = [&](const std::string& name) {
-    out.put_unchecked(name_prefix);
+    if (affixes) out.put_unchecked(name_prefix);
     out.put_unchecked(name);
-    out.put_unchecked(name_suffix);
+    if (affixes) out.put_unchecked(name_suffix);
   };
 
   using frame = blif_frame;

@@ -42,7 +42,7 @@ class text_sink {
   // when they would not fit. A writer that knows how long its next pieces
   // are at most asks once and then writes them through the _unchecked puts.
   void reserve(std::size_t length) {
-    if (length > static_cast<std::size_t>(end_ - next_)) make_room(length);
+    if (length + overrun > static_cast<std::size_t>(end_ - next_)) make_room(length + overrun);
   }
 
   void put(const char* text, std::size_t length) {
@@ -84,7 +84,33 @@ class text_sink {
   // The most characters put_number writes (a sign and 19 digits).
   static constexpr std::size_t max_digits = 20;
 
+  // A short text (a node signals' stem) kept padded, so that it is copied
+  // as one fixed block of `overrun` bytes, inline; the bytes past its end
+  // are overwritten by what follows.
+  class short_text {
+   public:
+    // Fits when the text is shorter than `overrun`; otherwise put_unchecked
+    // falls back on an ordinary copy.
+    explicit short_text(const std::string& text) : text_(text), size_(text.size()) {
+      if (size_ < overrun) std::memcpy(padded_, text.data(), size_);
+    }
+    std::size_t size() const { return size_; }
+
+   private:
+    friend class text_sink;
+    const std::string& text_;
+    std::size_t size_;
+    char padded_[32] = {};
+  };
+  void put_unchecked(const short_text& text) {
+    if (text.size_ < overrun) std::memcpy(next_, text.padded_, overrun);
+    else std::memcpy(next_, text.text_.data(), text.size_);
+    next_ += text.size_;
+  }
+
  private:
+  // Room kept beyond every reserve, for the fixed-size copies of short texts.
+  static constexpr std::size_t overrun = 32;
   std::ostream& os_;
   std::unique_ptr<char[]> data_;
   char* next_;  // where the next byte goes
