@@ -4,6 +4,7 @@
 #include "diagnostics.h"
 #include "name_arrays.h"
 #include "open_addressing.h"
+#include "text_sink.h"
 
 #include <iostream>
 
@@ -169,28 +170,57 @@ std::list<std::string> b_automaton::outputs_list() const {
   return list;
 }
 
+// The whole file is gathered in one sink (text_sink.h), names and numbers
+// formatted by hand, and reaches the stream in large pieces; the stream is
+// flushed once, at the end.
 void b_automaton::BLIF_put(std::ostream& os, int /*level*/, const std::string& model_name) const {
-  os << ".model " << model_name << std::endl;
-  if (nb_input > 0) {
-    os << ".inputs";
-    for (int i = 0; i < nb_input; ++i) os << ' ' << input_names[i];
+  {
+    text_sink out(os);
+    out.put(".model ");
+    out.put(model_name);
+    out.put('\n');
+    if (nb_input > 0) {
+      out.put(".inputs");
+      for (int i = 0; i < nb_input; ++i) {
+        out.put(' ');
+        out.put(input_names[i]);
+      }
+    }
+    out.put('\n');
+    if (nb_output > 0) {
+      out.put(".outputs");
+      for (int i = 0; i < nb_output; ++i) {
+        out.put(' ');
+        out.put(output_names[i]);
+      }
+      out.put('\n');
+    }
+    const std::size_t clock_room =
+        clock.present() ? clock.type.size() + clock.control.size() + 2 : 0;
+    for (int i = 0; i < nb_state; ++i) {
+      const std::string& next = next_state_names[i];
+      const std::string& state = state_names[i];
+      out.reserve(7 + next.size() + 1 + state.size() + 1 + clock_room + 2);
+      out.put_unchecked(".latch ");
+      out.put_unchecked(next);
+      out.put_unchecked(' ');
+      out.put_unchecked(state);
+      out.put_unchecked(' ');
+      if (clock.present()) {
+        out.put_unchecked(clock.type);
+        out.put_unchecked(' ');
+        out.put_unchecked(clock.control);
+        out.put_unchecked(' ');
+      }
+      const int value = initial_values[i];
+      out.put_unchecked(value >= 1 && value <= 3 ? static_cast<char>('0' + value) : '0');
+      out.put_unchecked('\n');
+    }
+    out.put('\n');
+    if (wood) wood->Put_blif(out, "node");
+    out.put("\n.end\n\n");
   }
-  os << std::endl;
-  if (nb_output > 0) {
-    os << ".outputs";
-    for (int i = 0; i < nb_output; ++i) os << ' ' << output_names[i];
-    os << std::endl;
-  }
-  for (int i = 0; i < nb_state; ++i) {
-    os << ".latch " << next_state_names[i] << ' ' << state_names[i] << ' ';
-    if (clock.present()) os << clock.type << ' ' << clock.control << ' ';
-    const int value = initial_values[i];
-    os << (value >= 1 && value <= 3 ? static_cast<char>('0' + value) : '0') << std::endl;
-  }
-  os << std::endl;
-  if (wood) wood->Put_blif(os, "node");
-  os << std::endl;
-  os << ".end" << std::endl << std::endl;
+  os.flush();
 }
 
 b_automaton::~b_automaton() { release_owned(); }

@@ -3,6 +3,7 @@
 // multiplexer per node, named after the nodes' creation numbers.
 #include "bddpp.h"
 #include "bdd_paths.h"
+#include "text_sink.h"
 
 #include <charconv>
 #include <cstring>
@@ -14,55 +15,6 @@
 #include <vector>
 
 namespace {
-
-// A growing character buffer whose appends are inline: the BLIF printer
-// makes several per diagram node. It works on storage it is lent, and gives
-// it back, grown as it may be, when it goes.
-class text_buffer {
- public:
-  text_buffer(std::unique_ptr<char[]>& storage, std::size_t& capacity)
-      : data_(std::move(storage)), capacity_(capacity), lender_(storage),
-        lender_capacity_(capacity) {}
-  ~text_buffer() {
-    lender_ = std::move(data_);
-    lender_capacity_ = capacity_;
-  }
-  text_buffer(const text_buffer&) = delete;
-  text_buffer& operator=(const text_buffer&) = delete;
-
-  void clear() { used_ = 0; }
-  std::size_t size() const { return used_; }
-  const char* data() const { return data_.get(); }
-  void put(const char* text, std::size_t length) {
-    if (length > capacity_ - used_) grow(length);
-    std::memcpy(data_.get() + used_, text, length);
-    used_ += length;
-  }
-  template <std::size_t N>
-  void put(const char (&text)[N]) {
-    put(text, N - 1);
-  }
-  void put(const std::string& text) { put(text.data(), text.size()); }
-  void put(char c) {
-    if (used_ == capacity_) grow(1);
-    data_[used_++] = c;
-  }
-
- private:
-  std::unique_ptr<char[]> data_;
-  std::size_t used_ = 0;
-  std::size_t capacity_ = 0;
-  std::unique_ptr<char[]>& lender_;
-  std::size_t& lender_capacity_;
-  void grow(std::size_t length) {
-    std::size_t capacity = capacity_ ? capacity_ : 4096;
-    while (capacity - used_ < length) capacity *= 2;
-    std::unique_ptr<char[]> bigger(new char[capacity]);
-    if (used_) std::memcpy(bigger.get(), data_.get(), used_);
-    data_ = std::move(bigger);
-    capacity_ = capacity;
-  }
-};
 
 // The literals of the cube (link, node) as (index, value) pairs in increasing
 // index order: value 1 for a positive literal, 0 for a negated one.
@@ -133,9 +85,9 @@ void bddpp_manager::Print_sop(const char* or_sep, const char* and_sep, const cha
 // variable) never reaches the call stack.
 //
 // Line ends. Every line ends with a newline and the stream is flushed, but
-// not per line: blocks are gathered in a local buffer and handed to the
-// stream in large pieces, and the bytes are the same. A flush only shows in
-// the order in which text reaches a device shared with other streams (a
+// not per line: blocks are gathered in a sink (text_sink.h) and handed to
+// the stream in large pieces, and the bytes are the same. A flush only shows
+// in the order in which text reaches a device shared with other streams (a
 // console next to the diagnostics), so a stream that is not a file is
 // flushed once when the call returns. A file stream is left to its own
 // buffering: the writers of this system write each file through one stream
@@ -147,27 +99,32 @@ void bddpp_manager::Print_node_for_eval_BLIF(const std::string& name_prefix,
                                              const std::string& node_prefix, std::ostream& os,
                                              bdd_node* n) {
   if (n == nullptr || n->mark) return;
+  {
+    text_sink out(os, 4096);
+    Put_node_blocks_BLIF(out, name_prefix, name_suffix, node_prefix, n);
+  }
+  if (dynamic_cast<std::filebuf*>(os.rdbuf()) == nullptr) os.flush();
+}
 
-  constexpr std::size_t chunk = std::size_t(1) << 16;
-  text_buffer out(blif_text_, blif_text_capacity_);
+void bddpp_manager::Put_node_blocks_BLIF(text_sink& out, const std::string& name_prefix,
+                                         const std::string& name_suffix,
+                                         const std::string& node_prefix, bdd_node* n) {
+  if (n == nullptr || n->mark) return;
 
-  auto append_signal = [&](const bdd_node* node) {
-    out.put(node_prefix);
-    out.put('_');
-    char digits[24];
-    auto end = std::to_chars(digits, digits + sizeof digits, node->node_id).ptr;
-    out.put(digits, static_cast<std::size_t>(end - digits));
+  // The longest a node's signal name can be, and the fixed text of a block.
+  const std::size_t signal_room = node_prefix.size() + 1 + text_sink::max_digits;
+  const std::size_t affix_room = name_prefix.size() + name_suffix.size();
+  const std::string stem = node_prefix + '_';
+  const text_sink::short_text signal_stem(stem);
+  const bool affixes = affix_room > 0;
+  auto put_signal = [&](const bdd_node* node) {
+    out.put_unchecked(signal_stem);
+    out.put_number_unchecked(node->node_id);
   };
-  auto append_input = [&](const bdd_node* node) {
-    out.put(name_prefix);
-    out.put(Name_of_id(node->var_id));
-    out.put(name_suffix);
-  };
-  auto spill = [&]() {
-    if (out.size() >= chunk) {
-      os.write(out.data(), static_cast<std::streamsize>(out.size()));
-      out.clear();
-    }
+  auto put_input = [&](const std::string& name) {
+    if (affixes) out.put_unchecked(name_prefix);
+    out.put_unchecked(name);
+    if (affixes) out.put_unchecked(name_suffix);
   };
 
   using frame = blif_frame;
@@ -189,17 +146,18 @@ void bddpp_manager::Print_node_for_eval_BLIF(const std::string& name_prefix,
     if (node == nullptr || node->mark) return;
     node->mark = 1;
     if (node->var_id < 0) {
-      out.put(".names ");
-      append_signal(node);
-      out.put("\n1\n\n");
-      spill();
+      out.reserve(7 + signal_room + 4);
+      out.put_unchecked(".names ");
+      put_signal(node);
+      out.put_unchecked("\n1\n\n");
     } else if (is_variable_node(node)) {
-      out.put(".names ");
-      append_input(node);
-      out.put(' ');
-      append_signal(node);
-      out.put("\n1 1\n\n");
-      spill();
+      const std::string& name = Name_of_id(node->var_id);
+      out.reserve(7 + affix_room + name.size() + 1 + signal_room + 6);
+      out.put_unchecked(".names ");
+      put_input(name);
+      out.put_unchecked(' ');
+      put_signal(node);
+      out.put_unchecked("\n1 1\n\n");
     } else {
       stack.push_back({node, 0});
     }
@@ -217,19 +175,18 @@ void bddpp_manager::Print_node_for_eval_BLIF(const std::string& name_prefix,
       enter(node->else_node);
     } else {
       stack.pop_back();
-      out.put(".names ");
-      append_input(node);
-      out.put(' ');
-      append_signal(node->then_node);
-      out.put(' ');
-      append_signal(node->else_node);
-      out.put(' ');
-      append_signal(node);
-      if (node->else_link == 1) out.put("\n11- 1\n0-1 1\n\n");
-      else out.put("\n11- 1\n0-0 1\n\n");
-      spill();
+      const std::string& name = Name_of_id(node->var_id);
+      out.reserve(7 + affix_room + name.size() + 3 * (1 + signal_room) + 14);
+      out.put_unchecked(".names ");
+      put_input(name);
+      out.put_unchecked(' ');
+      put_signal(node->then_node);
+      out.put_unchecked(' ');
+      put_signal(node->else_node);
+      out.put_unchecked(' ');
+      put_signal(node);
+      if (node->else_link == 1) out.put_unchecked("\n11- 1\n0-1 1\n\n");
+      else out.put_unchecked("\n11- 1\n0-0 1\n\n");
     }
   }
-  os.write(out.data(), static_cast<std::streamsize>(out.size()));
-  if (dynamic_cast<std::filebuf*>(os.rdbuf()) == nullptr) os.flush();
 }

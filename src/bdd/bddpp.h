@@ -14,6 +14,7 @@
 #ifndef FSMFUSE_BDD_BDDPP_H
 #define FSMFUSE_BDD_BDDPP_H
 
+#include <algorithm>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -32,6 +33,7 @@
 class bddpp_manager;
 class bdd_node;
 class bdd_comparison_ledger;
+class text_sink;
 
 // What a manager throws past the node budget (bddpp_manager::Set_node_budget).
 class bdd_node_budget_exceeded : public std::bad_alloc {
@@ -85,26 +87,34 @@ class bdd_node {
  public:
   bdd_node* then_node;         // null for the terminal
   bdd_node* else_node;         // null for the terminal
-  // The creation number, the else link, the mark and two flags share one
-  // word: 48 bits hold every id a run can reach (a composition numbers about
-  // 1.5 n^2 nodes for n equations, which stays below 2^47 far beyond any
-  // circuit's size). With the variable and the count the node is 32 bytes,
-  // two to a cache line: most of an operation's time is spent waiting for
-  // nodes and table slots, so their size decides its speed.
-  long long node_id : 48;      // creation number: 1 for the terminal, then 2, 3, ...
-  long long else_link : 4;     // +1 or -1
-  long long mark : 4;          // 0 or 1: visit mark of the printers and walks
-  // Set when a manager built the node (the node belongs to that manager's
-  // store); clear for a node built on its own.
-  unsigned long long owned : 1;
+  // The creation number has a word of its own: it is written in the output
+  // as a decimal number, and a composition numbers about 1.5 n^2 nodes for n
+  // equations (most of them only reserved, see comparison_ledger.h), so it
+  // must hold every number a run can reach, exactly.
+  long long node_id;           // creation number: 1 for the terminal, then 2, 3, ...
+  // The variable, the else link, the mark and a walk's flag share a word,
+  // and the count and the ownership flag another: with the two children
+  // the node is 32 bytes, two to a cache line. Most of an operation's time
+  // is spent waiting for nodes and table slots, so their size decides its
+  // speed.
+  int var_id : 28;             // id of the node's variable; -1 for the terminal
+  int else_link : 2;           // +1 or -1
+  unsigned mark : 1;           // 0 or 1: visit mark of the printers and walks
   // Private to the manager's walks: set while a walk has seen the node, and
   // cleared again before the walk returns.
-  unsigned long long visited : 1;
-  int var_id;                  // id of the node's variable; -1 for the terminal
-  int ref_count;               // handles and parent nodes pointing here
+  unsigned visited : 1;
+  // Handles and parent nodes pointing here. Never read to free anything;
+  // past 2^31 - 1 it would wrap round to 0 (a well-defined unsigned field).
+  unsigned ref_count : 31;
+  // Set when a manager built the node (the node belongs to that manager's
+  // store); clear for a node built on its own.
+  unsigned owned : 1;
 
-  // The largest creation number a node can hold.
-  static constexpr long long max_node_id = (1LL << 47) - 1;
+  // The largest creation number a node can hold: every number below 2^63.
+  static constexpr long long max_node_id = 0x7FFFFFFFFFFFFFFFLL;
+  // The largest variable id a node can hold: 2^27 - 1, so a manager has at
+  // most 2^27 (134,217,728) variables.
+  static constexpr long max_var_id = (1L << 27) - 1;
 
   // Builds a node; an internal node (var_id >= 0) given a manager is entered
   // into that manager's unique table. Nodes are normally made by
@@ -162,9 +172,16 @@ class bddpp_manager {
   // Variables. Ids are creation numbers; indexes the position in the order
   // (variables are only appended, so index == id, but each table is used
   // where its meaning is meant).
+  // The most variables a manager holds: a node's var_id field keeps ids up
+  // to bdd_node::max_var_id. Declaring one more, or reserving room for more,
+  // stops the run with a message that names the limit.
+  static constexpr long max_vars = bdd_node::max_var_id + 1;
   int nb_vars;
   int capacity;              // length of the four per-variable arrays
-  long long next_node_id;    // node_id of the next node created
+  // node_id of the next node created. It never passes
+  // bdd_node::max_node_id, which is never given: the numbers given run up to
+  // 2^63 - 2, and a node past them stops the run with a message.
+  long long next_node_id;
   // by id; a name's string stays where it is while the manager lives (the
   // arrays an earlier capacity used are kept), so a caller may hold
   // pointers into it. Null once the names are released (Release_names).
@@ -332,6 +349,11 @@ class bddpp_manager {
   // what it writes and never clears marks.
   void Print_node_for_eval_BLIF(const std::string& name_prefix, const std::string& name_suffix,
                                 const std::string& node_prefix, std::ostream& os, bdd_node* n);
+  // The same blocks gathered in `out`, for a writer that gathers a whole
+  // file's text in one sink (the network's BLIF output).
+  void Put_node_blocks_BLIF(text_sink& out, const std::string& name_prefix,
+                            const std::string& name_suffix, const std::string& node_prefix,
+                            bdd_node* n);
 
   // --- Deferred literal comparisons (composition of machines) ---------------
   // Composing machines compares every new equation's variable with the
@@ -496,6 +518,11 @@ class bddpp_manager {
   bool in_store(const bdd_node* n) const;
 
   void grow_variable_arrays(int new_capacity);
+  int next_capacity() const {
+    return static_cast<int>(std::min<long>(2L * capacity, max_vars));
+  }
+  [[noreturn]] static void variable_limit_met(long long count);
+  [[noreturn]] void node_numbers_run_out(long long count) const;
   std::vector<std::unique_ptr<std::string[]>> retired_names_;  // see `names`
   // Makes `names` an array again (of empty names) after Release_names.
   void restore_names();
@@ -555,18 +582,16 @@ class bddpp_manager {
   // Per variable id: the support walk that noted it last (`support_epoch_`).
   std::vector<std::uint32_t> support_var_stamp_;
   std::uint32_t support_epoch_ = 0;
-  // The storage of the BLIF printer's text buffer and stack (bdd_text.cpp),
-  // kept from call to call (a network calls it once per equation), so that
-  // a call allocates nothing once they have their size. A call borrows them
-  // as locals of its own and gives them back when it returns. A frame of the
-  // stack is a node whose children are being written: stage 0 before the
-  // then child, 1 before the else child, 2 when its own block is due.
+  // The storage of the BLIF printer's stack (bdd_text.cpp), kept from call
+  // to call (a network calls it once per equation), so that a call
+  // allocates nothing once it has its size. A call borrows it as a local of
+  // its own and gives it back when it returns. A frame of the stack is a
+  // node whose children are being written: stage 0 before the then child, 1
+  // before the else child, 2 when its own block is due.
   struct blif_frame {
     bdd_node* node;
     int stage;
   };
-  std::unique_ptr<char[]> blif_text_;
-  std::size_t blif_text_capacity_ = 0;
   std::vector<blif_frame> blif_stack_;
 };
 

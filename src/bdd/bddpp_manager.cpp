@@ -71,24 +71,29 @@ bdd_node::bdd_node(bddpp_manager* manager, long long id, long var, int refs, int
     : then_node(then_child),
       else_node(else_child),
       node_id(id),
+      var_id(0),
       else_link(elink),
       mark(0),
-      owned(manager != nullptr),
       visited(0),
-      var_id(static_cast<int>(var)),
-      ref_count(refs) {
-  if (id > max_node_id || id < 0) {
+      ref_count(static_cast<unsigned>(refs)),
+      owned(manager != nullptr) {
+  if (id < 0 || var < -1 - max_var_id || var > max_var_id) {
     // A truncated number would silently give two signals one name.
-    diagnostics() << "INTERNAL ERROR: node number " << id << " out of the node's range"
-                  << std::endl;
+    if (id < 0)
+      diagnostics() << "INTERNAL ERROR: node number " << id << " out of the node's range";
+    else
+      diagnostics() << "INTERNAL ERROR: variable id " << var << " out of the node's range";
+    diagnostics() << std::endl;
     fatal_exit(1);
   }
+  var_id = static_cast<int>(var);
   if (var_id >= 0 && manager) manager->Map_integrate(this);
 }
 
-// Two pointers, one word of id, else link, mark and flags, and two 32-bit
-// fields: 32 bytes on 64-bit targets. Growing it costs memory and cache
-// misses on every operation.
+// Two pointers, the creation number, then the variable, else link, mark and
+// walk flag in 32 bits, and the count and ownership flag in 32 more: 32
+// bytes on 64-bit targets. Growing it costs memory and cache misses on
+// every operation.
 static_assert(sizeof(void*) != 8 || sizeof(bdd_node) <= 32, "bdd_node grew");
 
 long long bdd_node::signature() const {
@@ -120,6 +125,24 @@ constexpr std::size_t initial_unique_slots = 1024;
 // Nodes each manager may have; 0: no limit (see Set_node_budget).
 std::atomic<long long> node_budget{0};
 }  // namespace
+
+// The two limits of a manager's numbering. Both stop the run with the
+// limit in the message, where a truncated number would silently give two
+// signals one name. Variables are counted as a machine declares them, so a
+// machine read from a file that has too many signals stops before its
+// covers are read.
+void bddpp_manager::variable_limit_met(long long count) {
+  diagnostics() << "too many signals: " << count << " in one machine, where at most "
+                << max_vars << " (2^27) can be numbered" << std::endl;
+  fatal_exit(1);
+}
+
+void bddpp_manager::node_numbers_run_out(long long count) const {
+  diagnostics() << "too many BDD nodes: " << count << " more after node number "
+                << next_node_id - 1 << ", where node numbers stop at "
+                << bdd_node::max_node_id - 1 << " (2^63 - 2)" << std::endl;
+  fatal_exit(1);
+}
 
 bddpp_manager::bddpp_manager()
     : nb_vars(0),
@@ -336,6 +359,7 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(long index, int then_link, int 
   if (bdd_node* found = unique_lookup(var, s, then_node, else_node, slot, hash)) return found;
   // The one place where internal nodes come into being.
   long long id = next_node_id;
+  if (id == bdd_node::max_node_id) id = -1;  // the last number is never given
   bool reserved = false;
   int shape = -1, lower = -1;
   if (ledger_) {
@@ -355,6 +379,7 @@ bdd_node* bddpp_manager::Find_or_create_bdd_node(long index, int then_link, int 
       if (r >= 0) id = r, reserved = true;
     }
   }
+  if (id < 0) node_numbers_run_out(1);
   // The node is built unregistered and put straight into the free slot the
   // lookup ended on.
   bdd_node* n = new (allocate_node_storage()) bdd_node(nullptr, id, var, 0, s, then_node, else_node);
@@ -406,7 +431,10 @@ static void check_ledger_range(const bdd_comparison_ledger& ledger, long index) 
 void bddpp_manager::Record_comparison_batch(long index) {
   if (!ledger_) return;
   check_ledger_range(*ledger_, index);
-  next_node_id += ledger_->record_batch(static_cast<int>(index), next_node_id);
+  const long long created = ledger_->record_batch(static_cast<int>(index), next_node_id);
+  // The batch numbers next_node_id .. next_node_id + created - 1.
+  if (created > bdd_node::max_node_id - next_node_id) node_numbers_run_out(created);
+  next_node_id += created;
 }
 
 void bddpp_manager::Record_definition(long index) {
@@ -487,6 +515,7 @@ void bddpp_manager::grow_variable_arrays(int new_capacity) {
 }
 
 void bddpp_manager::Reserve_vars(long count) {
+  if (count > max_vars) variable_limit_met(count);
   if (count > capacity && count <= std::numeric_limits<int>::max())
     grow_variable_arrays(static_cast<int>(count));
   // The name table takes its size when it is next used, which a manager
@@ -527,7 +556,16 @@ bdd_node* bddpp_manager::declare_var_last(const std::string& name, std::string* 
   // a name or enters it must be able to enter it as id nb_vars, whose string
   // goes to names[nb_vars]. So a known name given to a full manager still
   // doubles its capacity, which is room only: no id or output changes.
-  if (nb_vars == capacity) grow_variable_arrays(capacity * 2);
+  if (nb_vars == capacity) {
+    if (nb_vars >= max_vars) {
+      // No room for one more: only a name already declared is answered.
+      index_names();
+      const int known = name_table.find(name, names);
+      if (known >= 0) return var_nodes[known];
+      variable_limit_met(nb_vars + 1LL);
+    }
+    grow_variable_arrays(next_capacity());
+  }
   index_names();
   int known = name_table.find_or_enter(name, nb_vars, names);
   if (known >= 0) return var_nodes[known];
@@ -538,7 +576,10 @@ bdd_node* bddpp_manager::declare_var_last(const std::string& name, std::string* 
 }
 
 bdd bddpp_manager::New_distinct_var_last(std::string&& name) {
-  if (nb_vars == capacity) grow_variable_arrays(capacity * 2);
+  if (nb_vars == capacity) {
+    if (nb_vars >= max_vars) variable_limit_met(nb_vars + 1LL);
+    grow_variable_arrays(next_capacity());
+  }
   restore_names();
   names[nb_vars] = std::move(name);
   return bdd(this, 1, make_var_node());
@@ -550,6 +591,7 @@ bdd_node* bddpp_manager::make_var_node() {
   // It stays out of the unique table: Find_or_create_bdd_node answers its
   // identity (both children the terminal, else link -1) from var_nodes
   // before any lookup, so an entry would only be probed past and rehashed.
+  if (next_node_id == bdd_node::max_node_id) node_numbers_run_out(1);
   bdd_node* node = new (allocate_node_storage())
       bdd_node(nullptr, next_node_id, n, 0, -1, one_node, one_node);
   node->owned = 1;

@@ -140,7 +140,8 @@ long long bdd_comparison_ledger::reserved_id(shape s, int upper, int lower) cons
                   : existing_.end();
   auto skipped = std::lower_bound(first, last, pos);
   if (skipped != last && *skipped == pos) return -1;  // it was real all along
-  return b.base_id + pos - (skipped - first);
+  // Added in this order, the sum never passes the batch's last number.
+  return b.base_id + (pos - (skipped - first));
 }
 
 std::size_t bdd_comparison_ledger::memory_bytes() const {

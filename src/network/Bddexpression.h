@@ -78,11 +78,9 @@ class Bddexpression {
   // The rest of both constructors: enters `var` = `exp` into the network,
   // then stores the late date.
   void enter(const bdd& var, const bdd& exp, long late_date);
-  // put_blif once the network has settled the stem of the node signals;
-  // `line` is the caller's room for the lines written, kept from equation
-  // to equation so that a line costs no allocation once the longest has
-  // been written.
-  void write_blif(std::ostream& os, const std::string& node_prefix, std::string& line);
+  // put_blif once the network has settled the stem of the node signals,
+  // gathering the text in the caller's sink.
+  void write_blif(text_sink& out, const std::string& node_prefix);
   friend class Bddexpressionwood;
 };
 
@@ -199,6 +197,9 @@ class Bddexpressionwood {
   // Writes every equation in earliest-date order, each followed by an empty
   // line; diagram nodes shared by several equations are written once.
   void Put_blif(std::ostream& os, const std::string& prefix);
+  // The same text gathered in `out`, for a writer that gathers the whole
+  // file in one sink (the automaton's BLIF writer).
+  void Put_blif(text_sink& out, const std::string& prefix);
 
   // The stem of the intermediate signal names for this network: `prefix`
   // itself, unless a signal of the network is already named `prefix`_digits;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Bddexpression.h"
+#include "text_sink.h"
 
 namespace {
 
@@ -46,7 +47,15 @@ std::list<int> as_list(const std::vector<int>& order) {
 
 std::vector<int> Bddexpressionwood::earliest_order() const {
   std::vector<std::pair<long, int>> dated;
-  for (int i : expression_ids) {
+  dated.reserve(expression_ids.size());
+  // Each equation is a separate object: fetched some way ahead.
+  constexpr std::size_t ahead = 16;
+  const int* ids = expression_ids.begin();
+  const std::size_t count = expression_ids.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    const int i = ids[k];
+    if (k + ahead < count && ids[k + ahead] < nb_bdd_vars)
+      if (const Bddexpression* e = exp_table[ids[k + ahead]]) __builtin_prefetch(&e->early_date);
     if (i >= nb_bdd_vars || !exp_table[i]) continue;
     const int date = exp_table[i]->early_date;
     if (date >= 0 && date <= nb_level) dated.emplace_back(date, i);
@@ -187,7 +196,7 @@ std::string Bddexpressionwood::blif_node_prefix(const std::string& prefix) const
   // bear (decimal, no leading zero): the names that could be shorted.
   std::set<std::string> taken;
   for (int i = 0; i < manager->nb_vars; ++i) {
-    const std::string n = manager->Name_var_by_index(i);
+    const std::string& n = manager->Name_of_id(manager->id_of_index[i]);
     const std::size_t us = n.rfind('_');
     if (us == std::string::npos || us + 1 == n.size() || n[us + 1] == '0') continue;
     bool digits = true;
@@ -204,46 +213,67 @@ std::string Bddexpressionwood::blif_node_prefix(const std::string& prefix) const
 
 void Bddexpression::put_blif(std::ostream& os, const std::string& prefix) {
   if (!wood || !wood->manager) return;
-  std::string line;
-  write_blif(os, wood->blif_node_prefix(prefix), line);
+  {
+    text_sink out(os, 4096);
+    write_blif(out, wood->blif_node_prefix(prefix));
+  }
   os.flush();
 }
 
-void Bddexpression::write_blif(std::ostream& os, const std::string& node_prefix,
-                               std::string& line) {
+void Bddexpression::write_blif(text_sink& out, const std::string& node_prefix) {
   bddpp_manager* m = wood ? wood->manager : nullptr;
   if (!m || is_null(bdd_var) || is_null(bdd_exp)) return;
-  // The names are read in place, and each block goes out in one write.
+  // The names are read in place.
   const long var_id = m->Bdd_if_id(bdd_var);
   std::string other;  // the name of a left member that is not a variable
   if (var_id < 0 || var_id >= m->nb_vars) other = m->Name_var_by_bdd(bdd_var);
   const std::string& y = other.empty() ? m->Name_of_id(var_id) : other;
-  line.clear();
   if (m->Bdd_is_var(bdd_exp)) {
-    const std::string input = m->Name_var_by_bdd(bdd_exp);
-    line.reserve(input.size() + y.size() + 16);
-    line.append(".names ").append(input).append(" ").append(y).append("\n1 1\n");
-    os.write(line.data(), static_cast<std::streamsize>(line.size()));
+    const long x_id = bdd_exp.node()->var_id;
+    std::string x_other;
+    if (x_id < 0 || x_id >= m->nb_vars) x_other = m->Name_var_by_bdd(bdd_exp);
+    const std::string& x = x_other.empty() ? m->Name_of_id(x_id) : x_other;
+    out.reserve(7 + x.size() + 1 + y.size() + 5);
+    out.put_unchecked(".names ");
+    out.put_unchecked(x);
+    out.put_unchecked(' ');
+    out.put_unchecked(y);
+    out.put_unchecked("\n1 1\n");
     return;
   }
-  m->Print_node_for_eval_BLIF("", "", node_prefix, os, bdd_exp.node());
-  char digits[24];
-  const char* end = std::to_chars(digits, digits + sizeof digits, bdd_exp.node()->node_id).ptr;
-  line.reserve(node_prefix.size() + y.size() + 40);
-  line.append(".names ").append(node_prefix).append("_").append(digits, static_cast<std::size_t>(end - digits));
-  line.append(" ");
-  line.append(y).append(bdd_exp.link_type() == 1 ? "\n1 1\n" : "\n0 1\n");
-  os.write(line.data(), static_cast<std::streamsize>(line.size()));
+  m->Put_node_blocks_BLIF(out, std::string(), std::string(), node_prefix, bdd_exp.node());
+  out.reserve(7 + node_prefix.size() + 1 + text_sink::max_digits + 1 + y.size() + 5);
+  out.put_unchecked(".names ");
+  out.put_unchecked(node_prefix);
+  out.put_unchecked('_');
+  out.put_number_unchecked(bdd_exp.node()->node_id);
+  out.put_unchecked(' ');
+  out.put_unchecked(y);
+  if (bdd_exp.link_type() == 1) out.put_unchecked("\n1 1\n");
+  else out.put_unchecked("\n0 1\n");
 }
 
 void Bddexpressionwood::Put_blif(std::ostream& os, const std::string& prefix) {
   if (!manager) return;
-  manager->Bdd_global_clear_marks();
-  const std::string node_prefix = blif_node_prefix(prefix);
-  std::string line;
-  for (int i : earliest_order()) {
-    if (Bddexpression* e = exp_table[i]) e->write_blif(os, node_prefix, line);
-    os << "\n";
+  {
+    text_sink out(os);
+    Put_blif(out, prefix);
   }
   os.flush();
+}
+
+void Bddexpressionwood::Put_blif(text_sink& out, const std::string& prefix) {
+  if (!manager) return;
+  manager->Bdd_global_clear_marks();
+  const std::string node_prefix = blif_node_prefix(prefix);
+  const std::vector<int> order = earliest_order();
+  // Each equation is a separate object: fetched some way ahead.
+  constexpr std::size_t ahead = 8;
+  const std::size_t count = order.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k + ahead < count)
+      if (const Bddexpression* e = exp_table[order[k + ahead]]) __builtin_prefetch(&e->bdd_exp);
+    if (Bddexpression* e = exp_table[order[k]]) e->write_blif(out, node_prefix);
+    out.put('\n');
+  }
 }

@@ -10,6 +10,7 @@
 #include "big_stack.h"
 #include "run_process.h"
 #include "scoped_temp_dir.h"
+#include "text_sink.h"
 
 namespace {
 
@@ -172,6 +173,40 @@ TEST(BlifNodes, DeepDiagramPrintsOnTheOrdinaryStack) {
   const std::string tail = text.substr(text.rfind(".names "));
   EXPECT_EQ(tail.substr(0, 10), ".names x0 ");
   EXPECT_NE(tail.find(root), std::string::npos);
+}
+
+// The writers' sink: whatever the sizes of the pieces (numbers at both ends
+// of their range, names longer than its whole buffer), the stream gets the
+// bytes in order, and a flush in between hands over what is gathered.
+TEST(TextSink, PiecesOfEverySizeInOrder) {
+  std::ostringstream os, expected;
+  {
+    text_sink out(os, 64);  // the smallest buffer it keeps
+    const std::string long_name(300, 'n');
+    for (int round = 0; round < 50; ++round) {
+      out.put(".names ");
+      expected << ".names ";
+      out.put_number(round % 3 == 0 ? 9223372036854775807LL : -9223372036854775807LL - 1);
+      expected << (round % 3 == 0 ? "9223372036854775807" : "-9223372036854775808");
+      out.put(' ');
+      expected << ' ';
+      if (round % 7 == 0) {
+        out.put(long_name);
+        expected << long_name;
+      }
+      out.reserve(2 * text_sink::max_digits + 2);
+      out.put_number_unchecked(round);
+      out.put_unchecked('_');
+      out.put_number_unchecked(0);
+      out.put_unchecked("\n");
+      expected << round << "_0\n";
+      if (round == 25) {
+        out.flush();
+        EXPECT_EQ(os.str(), expected.str());
+      }
+    }
+  }  // the rest goes when the sink does
+  EXPECT_EQ(os.str(), expected.str());
 }
 
 }  // namespace
