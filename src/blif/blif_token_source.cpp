@@ -2,8 +2,6 @@
 // ahead whole (a latch line, whose form depends on its length; several
 // .inputs and .outputs lines, given as one each); and where a syntax error
 // stands in the file.
-#include "blif_token_source.h"
-
 #include <cstring>
 #include <deque>
 #include <string>

@@ -182,7 +182,8 @@ int blif_parse(blif_parse_state& state, std::ostream& log, int trace_level);
 void blif_debuger_law(int number, int variant, const char* text, int level, std::ostream& out);
 
 // The parser generated from the grammar, on the state of the reader whose
-// file is parsed (its token function and error report: blif_token_source.h).
+// file is parsed (its token function and error report are declared with it,
+// in parse_blif.tab.hpp).
 int blifparse(blif_parse_state& state);
 
 #endif

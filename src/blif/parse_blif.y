@@ -16,7 +16,11 @@
 }
 
 %code provides {
-#include "blif_token_source.h"
+// The token source (blif_token_source.cpp): the next token for the grammar,
+// 0 at the end of the file; and a syntax error, where it stands in the file
+// and then the grammar's message.
+int bliflex(BLIFSTYPE* value, blif_parse_state& state);
+void bliferror(blif_parse_state& state, const char* message);
 }
 
 %code {

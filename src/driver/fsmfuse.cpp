@@ -207,7 +207,9 @@ int fsmfuse_main(int argc, char** argv) {
   }
 
   const run_names names{f1, f2};
-  if (options.dry_run) return dry_run(options, names, input1, input2);
+  if (options.dry_run)
+    return dry_run(options, names, input1, input2,
+                   [](const std::string& text) { fl_show_Smessages(text.c_str()); });
 
   atomic_output_file output(output_name);
   if (!output.is_open()) {
@@ -227,9 +229,10 @@ int fsmfuse_main(int argc, char** argv) {
 
   run_request request{input1, input2, output, log, input1_name, input2_name, level, model_name,
                       log_name};
+  request.show = [](const std::string& text) { fl_show_Smessages(text.c_str()); };
   if (options.no_log) {
-    // The reader writes no trace, and nothing is read ahead (its lines
-    // would wait beside a log there is none of).
+    // The reader writes no trace; the second file read ahead keeps none of
+    // its lines.
     request.trace_level = 0;
     request.log_name.clear();
   }

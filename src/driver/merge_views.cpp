@@ -8,7 +8,6 @@
 #include "big_stack.h"
 #include "blif_reader.h"
 #include "diagnostics.h"
-#include "fsmfuse.h"
 
 namespace {
 
@@ -52,7 +51,7 @@ std::string write_merge_picture(const merge_plan& plan, const std::string& path)
 }
 
 int dry_run(const fsmfuse_options& options, const run_names& names, std::ifstream& input1,
-            std::ifstream& input2) {
+            std::ifstream& input2, const std::function<void(const std::string&)>& show) {
   discarding_buffer nothing;
   std::ostream log(&nothing);
   std::string message;  // why it would not merge
@@ -63,14 +62,14 @@ int dry_run(const fsmfuse_options& options, const run_names& names, std::ifstrea
   try {
     run_on_big_stack([&]() -> int {
       blif_reader* reader = new blif_reader(&log);
-      dry->read[0] = reader->read(input1, names.input1(), 0);
+      dry->read[0] = reader->read_stream(input1, names.input1(), 0);
       if (!dry->read[0].read()) {
         message = "parsing error in file " + names.input1();
         return 1;
       }
       dry->read[0].declarations->Release_signal_lookup();
       doing = "reading " + names.input2();
-      dry->read[1] = reader->read(input2, names.input2(), 0);
+      dry->read[1] = reader->read_stream(input2, names.input2(), 0);
       if (!dry->read[1].read()) {
         message = "parsing error in file " + names.input2();
         return 1;
@@ -106,7 +105,7 @@ int dry_run(const fsmfuse_options& options, const run_names& names, std::ifstrea
   }
   if (!plan.refusal.empty()) message = plan.refusal;
   if (!message.empty()) {
-    fl_show_Smessages(message.c_str());
+    show(message);
     return 1;
   }
   return 0;

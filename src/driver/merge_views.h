@@ -4,6 +4,7 @@
 #define FSMFUSE_DRIVER_MERGE_VIEWS_H
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,10 +23,10 @@ struct run_names {
 // Reads both inputs, plans and merges them in memory, and prints the
 // report on standard output; writes no file but the picture when --dot is
 // given. Returns 0 when the merge would succeed, 1 with the reason when it
-// would not (a file that does not parse, a refused pair); a fatal error in
-// the input ends the process as in a run.
+// would not (a file that does not parse, a refused pair), shown by `show`;
+// a fatal error in the input ends the process as in a run.
 int dry_run(const fsmfuse_options& options, const run_names& names, std::ifstream& input1,
-            std::ifstream& input2);
+            std::ifstream& input2, const std::function<void(const std::string&)>& show);
 
 // Sets the hooks of `request` that --report and --dot ask for; `plan` keeps
 // what they need between the reads and the merge, and must outlive the run.

@@ -21,8 +21,8 @@
 #include "big_stack.h"
 #include "diagnostics.h"
 #include "fatal.h"
-#include "fsmfuse.h"
 #include "blif_reader.h"
+#include "read_ahead.h"
 
 namespace {
 
@@ -54,352 +54,6 @@ void release_read_machine(b_automaton* machine) {
   delete declarations;
   declarations = nullptr;
   if (free_memory_release) free_memory_release();
-}
-
-// The second file's log lines while it is read ahead: in memory up to a
-// bound, the rest in a temporary file beside the log, made when first needed
-// and removed from the directory at once, so that nothing is left behind
-// whatever happens. A write that fails (a full disk, a file-size limit, no
-// memory) fails the stream.
-class held_log_buffer : public std::streambuf {
- public:
-  static constexpr std::size_t memory_bound = std::size_t(16) << 20;
-
-  explicit held_log_buffer(std::string pattern) : pattern_(std::move(pattern)) {
-    setp(piece_, piece_ + sizeof piece_);
-  }
-  ~held_log_buffer() override {
-    if (fd_ >= 0) close(fd_);
-  }
-
-  // The first lines; the file holds the rest, if any (-1: none).
-  std::string& memory() { return memory_; }
-  int fd() const { return fd_; }
-  int error() const { return error_; }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!drain()) return traits_type::eof();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      *pptr() = traits_type::to_char_type(c);
-      pbump(1);
-    }
-    return traits_type::not_eof(c);
-  }
-  int sync() override { return drain() ? 0 : -1; }
-
- private:
-  bool drain() {
-    const bool ok = put(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-    setp(piece_, piece_ + sizeof piece_);
-    return ok;
-  }
-
-  bool put(const char* p, std::size_t n) {
-    if (error_) return false;
-    if (fd_ < 0) {
-      if (memory_.size() + n <= memory_bound) {
-        memory_.append(p, n);  // a bad_alloc fails the stream
-        return true;
-      }
-      std::string path = pattern_;
-      fd_ = mkostemp(path.data(), O_CLOEXEC);
-      if (fd_ < 0) {
-        error_ = errno;
-        return false;
-      }
-      unlink(path.c_str());
-    }
-    while (n) {
-      const ssize_t written = ::write(fd_, p, n);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) {
-        error_ = written < 0 ? errno : EIO;
-        return false;
-      }
-      p += written;
-      n -= static_cast<std::size_t>(written);
-    }
-    return true;
-  }
-
-  std::string pattern_;
-  std::string memory_;
-  int fd_ = -1;
-  int error_ = 0;
-  char piece_[std::size_t(1) << 16];
-};
-
-// The second input, read beside the first on a thread of its own: reading is
-// about half of a run, and the two reads share nothing. What that read shows
-// (its messages, its log lines, a fatal error) is held back until the first
-// read is over, and counts only if the first one succeeds: it then comes out
-// as it would have had the second read started there. Files, messages and
-// exit statuses are those of reading in turn.
-//
-// Its log lines wait in memory up to a bound, then in a temporary file next
-// to the log (held_log_buffer): they are about half the log (100 MB for
-// hyp.blif merged with itself), and the read machines are at their largest
-// then. The log must be a regular file: the held lines are appended where
-// the first file's end, which a FIFO cannot tell.
-class read_ahead {
- public:
-  // Starts the read when the process may use a second processor and the
-  // temporary file and the thread can be made; otherwise nothing happens.
-  explicit read_ahead(run_request& request);
-  // A read still running is waited for, and what it held back dropped; log
-  // lines being appended are waited for.
-  ~read_ahead();
-  read_ahead(const read_ahead&) = delete;
-  read_ahead& operator=(const read_ahead&) = delete;
-
-  // Waits for the read, then writes what it held back where it belongs and
-  // ends the run on its fatal error. False when nothing was read ahead, or
-  // when what was read cannot serve: the caller then reads the second input
-  // itself. The held log lines may still
-  // be on their way when it returns; they are all in the log once this
-  // object is gone.
-  bool finish();
-
-  blif_read_result result;  // what the read gave
-
- private:
-  int read();
-  void copy_held_log();
-  // Runs `work` on the second thread; until it is joined, a fatal error on
-  // the caller's side waits for it (stop_then_exit). False, and nothing
-  // runs, when no thread could be made.
-  bool start_beside(std::function<int()> work);
-  // Waits for that work; rethrows what it threw.
-  void join_beside();
-  void stop();
-  // For reading the second file again: false if its stream cannot go back.
-  bool restart_second_input();
-  void drop_read();
-  // A fatal error on the caller's side ends the run: the read ahead, or the
-  // appending of its log lines, must be over before the process ends.
-  static void stop_then_exit(int status);
-
-  run_request& request_;
-  int log_fd_ = -1;  // the log, for the kernel to copy into; -1 if not opened
-  std::unique_ptr<held_log_buffer> log_buffer_;
-  std::unique_ptr<std::ostream> log_;
-  // Takes the lines of a read for a run without a log, and keeps none.
-  class discarding_buffer : public std::streambuf {
-   protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-  } no_log_;
-  big_stack_thread thread_;
-  fatal_exit_handler previous_handler_ = nullptr;
-  std::string messages_;
-  bool fatal_ = false;
-  int fatal_status_ = 0;
-  bool out_of_memory_ = false;  // the read ran out of memory
-  static read_ahead* running_;
-};
-
-read_ahead* read_ahead::running_ = nullptr;
-
-// The processors this process may run on: a process confined to one (by
-// taskset, or a container's CPU set) gains nothing from a second thread.
-int usable_processors() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-  return static_cast<int>(std::thread::hardware_concurrency());
-}
-
-read_ahead::read_ahead(run_request& request) : request_(request) {
-  if (usable_processors() < 2 || running_) return;
-  // Under a limit on the address space, two machines read at once may not
-  // fit where one after the other do: the first read would then fail.
-  rlimit memory;
-  if (getrlimit(RLIMIT_AS, &memory) == 0 && memory.rlim_cur != RLIM_INFINITY) return;
-  if (request.log_name.empty()) {
-    // A run without a log reads ahead all the same, keeping no log line.
-    if (request.trace_level != 0) return;
-    log_ = std::make_unique<std::ostream>(&no_log_);
-    start_beside([this] { return read(); });
-    return;
-  }
-  struct stat log_info;
-  const int log_fd = request.log.file().fd();
-  if (log_fd < 0 || fstat(log_fd, &log_info) != 0 || !S_ISREG(log_info.st_mode)) return;
-  // The held lines are appended by the kernel without passing through this
-  // process where it can.
-  log_fd_ = log_fd;
-  log_buffer_ =
-      std::make_unique<held_log_buffer>(temporary_name_pattern(request.log.final_path(), "."));
-  log_ = std::make_unique<std::ostream>(log_buffer_.get());
-  start_beside([this] { return read(); });
-}
-
-bool read_ahead::start_beside(std::function<int()> work) {
-  previous_handler_ = set_fatal_exit_handler(stop_then_exit);
-  running_ = this;
-  if (thread_.start(std::move(work))) return true;
-  running_ = nullptr;
-  set_fatal_exit_handler(previous_handler_);
-  return false;
-}
-
-void read_ahead::join_beside() {
-  running_ = nullptr;
-  set_fatal_exit_handler(previous_handler_);
-  thread_.join();
-}
-
-read_ahead::~read_ahead() { stop(); }
-
-void read_ahead::stop() {
-  if (running_ != this) return;
-  try {
-    join_beside();
-  } catch (...) {
-    // Dropped with the rest of what the read held back.
-  }
-}
-
-void read_ahead::stop_then_exit(int status) {
-  if (running_) running_->stop();
-  fatal_exit(status);  // as it would have without the read ahead
-}
-
-bool read_ahead::finish() {
-  if (running_ != this) return false;
-  join_beside();  // rethrows what the read threw, a fatal error aside
-  log_->flush();
-  if ((!*log_ || out_of_memory_) && restart_second_input()) {
-    // Not every log line could be kept (the file system is full, or the
-    // file would pass a size limit), or memory ran out with both reads
-    // under way: the second file is read again, in turn, so that the log
-    // and the status are what reading in turn gives.
-    drop_read();
-    return false;
-  }
-  if (out_of_memory_) throw std::bad_alloc();
-  std::ostream& out = diagnostics();
-  out.write(messages_.data(), static_cast<std::streamsize>(messages_.size()));
-  out.flush();
-  if (fatal_) {
-    copy_held_log();  // the process ends: the log holds all up to the error
-    fatal_exit(fatal_status_);
-  }
-  // Nothing else writes to the log from here on, so the held lines are
-  // appended while the run goes on. A fatal error before they are all there
-  // waits for them: the log is then whole, as when reading in turn.
-  const bool beside = start_beside([this] {
-    copy_held_log();
-    return 0;
-  });
-  if (!beside) copy_held_log();
-  return true;
-}
-
-bool read_ahead::restart_second_input() {
-  request_.input2.clear();
-  return static_cast<bool>(request_.input2.seekg(0));
-}
-
-void read_ahead::drop_read() {
-  // After a fatal error the machine may be half built; the run ends when
-  // the file is read again, so it is left as it is.
-  if (!fatal_) {
-    delete result.automaton;
-    delete result.declarations;
-    result = blif_read_result{};
-  }
-  messages_.clear();
-}
-
-void read_ahead::copy_held_log() {
-  if (!log_buffer_) return;  // nothing was kept
-  log_->flush();
-  bool whole = static_cast<bool>(*log_);
-  int lost = whole ? 0 : log_buffer_->error();  // why lines were lost
-  std::ostream& log = request_.log.stream();
-  std::string& memory = log_buffer_->memory();
-  if (whole) log.write(memory.data(), static_cast<std::streamsize>(memory.size()));
-  std::string().swap(memory);
-  const int fd = log_buffer_->fd();
-  off_t at = 0;  // bytes of the file appended so far
-  // The rest goes through this process, each piece cut out of the
-  // temporary file before it is written to the log, so that the two never
-  // take more room on the disk than the log alone will: the output is
-  // written meanwhile, and a disk with room for both when reading in turn
-  // has room for them here. Short of memory, a smaller piece on the stack
-  // does the same.
-  std::size_t chunk_size = std::size_t(1) << 20;
-  std::unique_ptr<char[]> chunk(new (std::nothrow) char[chunk_size]);
-  char small[std::size_t(1) << 14];
-  char* piece = chunk ? chunk.get() : small;
-  if (!chunk) chunk_size = sizeof small;
-  bool cut_out = true;  // the file system can cut pieces out of a file
-  while (whole && fd >= 0 && log && cut_out) {
-    const ssize_t n = pread(fd, piece, chunk_size, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      whole = n == 0;
-      if (n < 0) lost = errno;
-      break;
-    }
-    if (fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at, n) != 0) {
-      cut_out = false;  // then the kernel copies, below
-      break;
-    }
-    log.write(piece, n);
-    at += n;
-  }
-  // Where nothing can be cut out, the room is taken anyway: the kernel
-  // copies between files of one file system (about a third of the time of
-  // reading and writing the bytes here: 100 MB of log lines for hyp.blif),
-  // and what it cannot copy goes through this process.
-  if (whole && fd >= 0 && !cut_out && log_fd_ >= 0 && log.flush()) {
-    const std::streamoff end = log.tellp();
-    if (end >= 0) {
-      off_t out = static_cast<off_t>(end);
-      for (;;) {
-        const ssize_t n = copy_file_range(fd, &at, log_fd_, &out, std::size_t(1) << 30, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-      }
-      log.seekp(static_cast<std::streamoff>(out));
-    }
-  }
-  while (whole && fd >= 0 && !cut_out && log) {
-    const ssize_t n = pread(fd, piece, chunk_size, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      whole = n == 0;
-      if (n < 0) lost = errno;
-      break;
-    }
-    log.write(piece, n);
-    at += n;
-  }
-  // A log that lost lines on the way says so, as a failed write to it would.
-  if (!whole) request_.log.file().fail(lost);
-  // Out of the stream's buffer too, as at the end of a read: a fatal error
-  // later in the run ends the process without flushing it.
-  log.flush();
-}
-
-int read_ahead::read() {
-  held_diagnostics held;
-  fatal_exit_throws throws;
-  models.ahead_reader = new blif_reader(log_.get());
-  try {
-    result = models.ahead_reader->read_stream(request_.input2, request_.input2_name,
-                                              request_.trace_level);
-    messages_ = held.text();
-  } catch (const fatal_exit_exception& e) {
-    fatal_ = true;
-    fatal_status_ = e.status;
-    messages_ = held.text();
-  } catch (const std::bad_alloc&) {
-    out_of_memory_ = true;
-  }
-  return 0;
 }
 
 }  // namespace
@@ -481,6 +135,16 @@ void name_fatal_loop(const Bddexpressionwood& network, const std::vector<int>& c
   diagnostics() << "error: " << loop_text(*merging_request, *merged, cycle, 0) << '\n';
 }
 
+// A message to the user.
+void show(const run_request& request, const std::string& text) {
+  if (request.show) {
+    request.show(text);
+  } else {
+    std::cerr << text << '\n';
+    std::cerr.flush();
+  }
+}
+
 // Kept from the start of a run and handed back when memory runs out, so
 // that the run can still say so and clean up.
 constexpr std::size_t memory_reserve_bytes = std::size_t(1) << 20;
@@ -506,7 +170,7 @@ int run_sequence(run_request& request) {
     run_on_big_stack([&]() -> int {
       models.reader = new blif_reader(&request.log.stream());
 
-      read_ahead second(request);
+      read_ahead second(request, models.ahead_reader);
 
       const blif_read_result first = models.reader->read_stream(
           request.input1, request.input1_name, request.trace_level);
@@ -578,24 +242,24 @@ int run_sequence(run_request& request) {
   const bool log_failed = !log_whole || !request.log.error().empty();
   if (out_of_memory) {
     const std::string text = "out of memory while " + *doing;
-    fl_show_Smessages(text.c_str());
+    show(request, text);
   }
   // A file that does not parse is a failed run: nothing is written and the
   // status says so.
   if (!unparsed.empty()) {
     const std::string text = "parsing error in file " + unparsed;
-    fl_show_Smessages(text.c_str());
+    show(request, text);
   }
-  if (!refused.empty()) fl_show_Smessages(refused.c_str());
+  if (!refused.empty()) show(request, refused);
   if (log_failed) {
     const std::string text = "cannot write log file " + request.log.final_path() + ": " + request.log.error();
-    fl_show_Smessages(text.c_str());
+    show(request, text);
   }
   if (failed || log_failed) return 1;
   if (!output_whole || !placed) {
     const std::string text =
         "cannot write output file " + request.output.final_path() + ": " + request.output.error();
-    fl_show_Smessages(text.c_str());
+    show(request, text);
     return 1;
   }
   return 0;
