@@ -93,7 +93,7 @@ void write_merged(benchmark::State& state, const std::string& name) {
   const std::string path = temp_path();
   for (auto _ : state) {
     output_file file(false);
-    file.open(path);
+    if (!file.open(path)) state.SkipWithError("cannot open");
     m.composite->BLIF_put(file.stream(), 0, "a_b");
     if (!file.close()) state.SkipWithError("write failed");
   }
@@ -127,7 +127,7 @@ void write_bytes(benchmark::State& state, const std::string& name) {
   const std::string path = temp_path();
   for (auto _ : state) {
     output_file file(false);
-    file.open(path);
+    if (!file.open(path)) state.SkipWithError("cannot open");
     file.stream().write(m.text.data(), static_cast<std::streamsize>(m.text.size()));
     if (!file.close()) state.SkipWithError("write failed");
   }

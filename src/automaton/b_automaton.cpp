@@ -1,5 +1,6 @@
 // The automaton built from declarations, its accessors and the BLIF writer.
 #include "b_automaton.h"
+#include "block_layout.h"
 #include "bdd_edges.h"
 #include "diagnostics.h"
 #include "name_arrays.h"
@@ -118,8 +119,9 @@ void b_automaton::keep_outputs_registers_equations() {
   auto keep = [&](long index) {
     if (index >= 0 && index < limit && table[index]) table[index]->setUserType(1);
   };
-  for (int i = 0; i < nb_state; ++i) keep(static_cast<long>(nb_state) + i);
-  for (int i = 0; i < nb_output; ++i) keep(2L * nb_state + nb_input + i);
+  const block_layout layout = block_layout::of(*this);
+  for (int i = 0; i < nb_state; ++i) keep(layout.first(block_layout::next_state) + i);
+  for (int i = 0; i < nb_output; ++i) keep(layout.first(block_layout::output) + i);
 }
 
 namespace {

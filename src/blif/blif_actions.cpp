@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "blif_messages.h"
+#include "block_layout.h"
 #include "diagnostics.h"
 #include "fatal.h"
 
@@ -182,9 +183,8 @@ bool blif_latch_action(blif_parse_state& reader, const blif_ident& next_state_id
   }
   if (clock.present() && clock.control != "NIL") {
     const b_autom_dec::signal_entries* control = reader.declarations->signal_of(clock.control);
-    const long first_input = 2L * reader.declarations->nb_state;
-    if (!control || control->variable < first_input ||
-        control->variable >= first_input + reader.declarations->nb_input) {
+    if (!control ||
+        !block_layout::of(*reader.declarations).in(block_layout::input, control->variable)) {
       say(reader, reader.latch_line, blif_message::clock_not_an_input, {clock.control, state});
       return false;
     }
@@ -219,8 +219,8 @@ bool blif_cover_action(blif_parse_state& reader) {
   const std::string_view output = reader.text_of(names.back());
   b_autom_dec* declarations = reader.declarations;
   bddpp_manager* manager = declarations->manager_associe();
+  const block_layout layout = block_layout::of(*declarations);
   const long S = declarations->nb_state;
-  const long first_input = 2 * S, end_input = first_input + declarations->nb_input;
   std::vector<bdd> literals;
   std::vector<long> indexes;
   literals.reserve(names.size());
@@ -235,7 +235,7 @@ bool blif_cover_action(blif_parse_state& reader) {
     bool latch_output = false;
     if (const b_autom_dec::signal_entries* signal = reader.cover_signal(name)) {
       index = signal->variable;
-      input = index >= first_input && index < end_input;
+      input = layout.in(block_layout::input, index);
       latch_output = signal->first < S;
     } else {
       // Not a name of the model, though the manager may know it.

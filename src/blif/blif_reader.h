@@ -47,21 +47,21 @@ class blif_reader {
   // Reads the file `name`: the preparser reads `words` to its end, then the
   // grammar reads `tokens` from where it stands, with one trace line per
   // reduction at trace level 1. `name` names the file in messages.
-  blif_read_result read(std::istream& words, std::istream& tokens, const std::string& name,
+  [[nodiscard]] blif_read_result read(std::istream& words, std::istream& tokens, const std::string& name,
                         int trace_level = 1);
   // The same where the preparser opens the file `name` itself.
-  blif_read_result read(std::istream& tokens, const std::string& name, int trace_level = 1);
+  [[nodiscard]] blif_read_result read(std::istream& tokens, const std::string& name, int trace_level = 1);
 
   // Reads the file `name` whose whole text is `text`: both passes read
   // those bytes where they lie. A text with Yosys's cells, a hierarchy of
   // models or `.conn` lines is first made flat (blif_expand.h); messages
   // then still name the file's lines. `text` must outlive the call only.
-  blif_read_result read_text(std::string_view text, const std::string& name,
+  [[nodiscard]] blif_read_result read_text(std::string_view text, const std::string& name,
                              int trace_level = 1);
   // Reads `in` to its end once, then reads that text as read_text does: a
   // pipe or a FIFO is read as a file is, and both passes see the same
   // bytes whatever happens to the file meanwhile.
-  blif_read_result read_stream(std::istream& in, const std::string& name, int trace_level = 1);
+  [[nodiscard]] blif_read_result read_stream(std::istream& in, const std::string& name, int trace_level = 1);
 
  private:
   blif_read_result finish(std::istream& tokens, int trace_level);

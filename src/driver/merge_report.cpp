@@ -1,4 +1,5 @@
 #include "merge_report.h"
+#include "block_layout.h"
 
 #include <algorithm>
 #include <cctype>
@@ -53,28 +54,27 @@ std::vector<std::vector<signal_reader>> readers_of(const b_automaton& m,
                                                    const std::vector<char>& wired) {
   std::vector<std::vector<signal_reader>> readers(static_cast<std::size_t>(m.nb_input));
   if (!m.wood) return readers;
-  const int S = m.nb_state, I = m.nb_input, O = m.nb_output;
-  const int first_input = 2 * S;
+  const block_layout layout = block_layout::of(m);
   std::unordered_set<std::string> names;
   for (int index : m.wood->expression_ids) {
     if (index < 0 || index >= m.wood->nb_bdd_vars) continue;
     const Bddexpression* e = m.wood->exp_table[static_cast<std::size_t>(index)];
     if (!e) continue;
     signal_reader reader;
-    if (index >= S && index < 2 * S) {
-      reader.latch = true;
-      reader.name = m.state_names[index - S];
-    } else if (index >= 2 * S + I && index < 2 * S + I + O) {
-      reader.name = m.output_names[index - 2 * S - I];
-    } else if (index >= 2 * S + I + O && index < 2 * S + I + O + m.nb_local) {
-      reader.name = m.local_names[index - 2 * S - I - O];
-    } else {
-      continue;
+    const long place = layout.place(index);
+    switch (layout.block_of(index)) {
+      case block_layout::next_state:
+        reader.latch = true;
+        reader.name = m.state_names[place];
+        break;
+      case block_layout::output: reader.name = m.output_names[place]; break;
+      case block_layout::local: reader.name = m.local_names[place]; break;
+      default: continue;
     }
     reader.name = blif_name(m, reader.name, names);
     for (int v : e->from_vars) {
-      const int k = v - first_input;
-      if (k >= 0 && k < I && wired[static_cast<std::size_t>(k)])
+      const long k = layout.place(v);
+      if (layout.in(block_layout::input, v) && wired[static_cast<std::size_t>(k)])
         readers[static_cast<std::size_t>(k)].push_back(reader);
     }
   }

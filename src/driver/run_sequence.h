@@ -9,7 +9,7 @@
 // end shows why (a message naming the file and the system's reason for a
 // write error, "out of memory while ..." when memory ran out) and leaves the
 // output as it was before the run.
-int run_sequence(run_request& request);
+[[nodiscard]] int run_sequence(run_request& request);
 
 // Called after a machine read has been released, to hand the memory it
 // freed back to the system: its pages would otherwise stay counted to the

@@ -303,7 +303,7 @@ bool atomic_output_file::commit_together(atomic_output_file* log, atomic_output_
 }
 
 void atomic_output_file::discard() {
-  file_.close();
+  (void)file_.close();  // its text is thrown away
   finished_ = false;
   if (pending_) {
     // Removed before the signal handlers forget it.

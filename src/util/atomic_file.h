@@ -45,10 +45,10 @@ class atomic_output_file {
   // Flushes, syncs and closes the file, leaving it to be renamed. False on
   // any write, sync or close failure; error() gives the system's reason for
   // the failure that happened first.
-  bool finish();
+  [[nodiscard]] bool finish();
   // finish(), then renames into place. False on any failure (the temporary
   // file is then removed).
-  bool commit();
+  [[nodiscard]] bool commit();
   // Closes and removes the temporary file without touching the final name.
   void discard();
 
@@ -64,7 +64,7 @@ class atomic_output_file {
   // rename failed (that file's error() says why, and its temporary file is
   // removed; the output is not put in place when the log could not be),
   // the signals then unblocked.
-  static bool commit_together(atomic_output_file* log, atomic_output_file* output,
+  [[nodiscard]] static bool commit_together(atomic_output_file* log, atomic_output_file* output,
                               bool stay_blocked);
 
  private:

@@ -37,7 +37,7 @@ class big_stack_thread {
   ~big_stack_thread();
 
   // Starts `work`; false (and nothing runs) when no thread could be made.
-  bool start(std::function<int()> work, std::size_t stack_bytes = big_stack_bytes());
+  [[nodiscard]] bool start(std::function<int()> work, std::size_t stack_bytes = big_stack_bytes());
   // Whether work was started and not joined yet.
   bool joinable() const { return started_; }
   // Waits for the work to end; returns its result or rethrows its exception.

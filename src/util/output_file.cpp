@@ -125,7 +125,7 @@ output_file::output_file(bool flushes) : buffer_(new buffer), stream_(buffer_.ge
 output_file::~output_file() { buffer_->close_fd(); }
 
 bool output_file::open(const std::string& path) {
-  close();
+  (void)close();  // a file left open before is given up
   buffer_->error = 0;
   stream_.clear();
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -139,7 +139,7 @@ bool output_file::open(const std::string& path) {
 }
 
 void output_file::attach(int fd, bool synced_at_close) {
-  close();
+  (void)close();  // a file left open before is given up
   buffer_->error = 0;
   stream_.clear();
   buffer_->fd = fd;

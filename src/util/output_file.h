@@ -27,7 +27,7 @@ class output_file {
 
   // Creates or empties `path` (permissions as the umask allows). False when
   // it cannot be opened; error() then holds the reason.
-  bool open(const std::string& path);
+  [[nodiscard]] bool open(const std::string& path);
   // Writes to `fd` from its current offset, and closes it when done. With
   // `synced_at_close` (the file is empty, and close(true) will sync it),
   // its pages are sent to the device while it is written.
@@ -41,7 +41,7 @@ class output_file {
   // storage device (fsync), so that it survives a crash of the machine.
   // False when any write, seek, the sync or the close itself failed, now or
   // before.
-  bool close(bool sync = false);
+  [[nodiscard]] bool close(bool sync = false);
   // The descriptor written to; -1 when closed.
   int fd() const;
   // The errno of the first failure; 0 when nothing failed.

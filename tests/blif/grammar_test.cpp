@@ -305,7 +305,7 @@ TEST(BlifGrammar, FailedPreparseKeepsThePreviousDeclarations) {
     stderr_capture captured;
     fatal_exit_throws throws;
     std::istringstream tokens(".model n\n.end\n");
-    EXPECT_THROW(session.reader().read(tokens, "/nonexistent/f.blif"), fatal_exit_exception);
+    EXPECT_THROW((void)session.reader().read(tokens, "/nonexistent/f.blif"), fatal_exit_exception);
     err = captured.text();
   }
   EXPECT_THAT(err, HasSubstr("preparsing: cannot open /nonexistent/f.blif\n"));
@@ -339,7 +339,7 @@ TEST(BlifGrammarDeathTest, ParseWithoutNewPreparseStops) {
   blif_read r = session.read(".model m\n.end\n");
   ASSERT_EQ(r.result, 0);
   std::istringstream tokens(".model m\n.end\n");
-  EXPECT_EXIT(session.reader().read(tokens, "/nonexistent/f.blif"), ::testing::ExitedWithCode(1),
+  EXPECT_EXIT((void)session.reader().read(tokens, "/nonexistent/f.blif"), ::testing::ExitedWithCode(1),
               "preparsing of blif file failed ! aborting ...");
 }
 
