@@ -235,14 +235,15 @@ class composition_planner {
     }
   }
 
-  // Whether part j has an equation for its output k, and whether one of its
-  // equations reads it (a cover, or the copy that feeds a latch).
+  // Whether part j has an equation for its output k.
   bool drives(int j, int k) const {
     const b_automaton* p = parts_[j];
     const Bddexpressionwood* wood = p->wood;
     const long v = 2L * p->nb_state + p->nb_input + k;
     return wood && v < wood->nb_bdd_vars && wood->exp_table[v];
   }
+  // Per output of `p`, whether one of its equations reads it (a cover, or
+  // the copy that feeds a latch).
   static std::vector<char> outputs_read(const b_automaton* p) {
     std::vector<char> read(static_cast<std::size_t>(p->nb_output), 0);
     const Bddexpressionwood* wood = p->wood;
