@@ -180,10 +180,11 @@ machine make_machine(byte_source& bytes, const std::vector<std::string>& pool, i
   return m;
 }
 
-// The two machines composed by name, interpreted directly: an input of one
-// machine named like an output of the other reads that output; equal inputs
-// are one input; an output both drive (and neither reads as an input) is one
-// signal, the OR of both drivers, wherever it is read, in either machine.
+// The two machines composed by name, interpreted directly, as two instances
+// side by side: an input of one machine named like an output of the other
+// reads that output; equal inputs are one input; an output both drive (and
+// neither reads as an input) is the OR of both drivers at the port only,
+// while each machine's covers and latches read its own driver.
 class composition {
  public:
   explicit composition(const machine_pair& pair) : parts_{&pair.first, &pair.second} {
@@ -249,17 +250,13 @@ class composition {
     std::map<std::string, int> result;
     for (const std::string& o : outputs_) {
       const int n = numbers_.at(o);
-      result[o] = value(out_[0][n] ? 0 : 1, n);
+      result[o] = shared_output(0, n) ? value(0, n) | value(1, n) : value(out_[0][n] ? 0 : 1, n);
     }
-    // All read before any latch changes. A latch fed by a latch output
-    // reads that latch itself, not the net of the same name: the merge
-    // ORs an output both machines drive only where covers read it.
+    // All read before any latch changes; each latch reads its own
+    // machine's signal (a latch output, when fed by one, is that latch).
     std::vector<int> next[2];
     for (int k = 0; k < 2; ++k)
-      for (int n : latch_next_[k]) {
-        const int fed_by_latch = state_of_[k][n];
-        next[k].push_back(fed_by_latch >= 0 ? registers_[k][fed_by_latch] : value(k, n));
-      }
+      for (int n : latch_next_[k]) next[k].push_back(value(k, n));
     for (int k = 0; k < 2; ++k) registers_[k] = next[k];
     return result;
   }
@@ -296,7 +293,6 @@ class composition {
     m = 1;
     std::vector<std::pair<int, int>> reads;
     driver_reads(k, n, reads);
-    if (shared_output(k, n)) driver_reads(1 - k, n, reads);
     bool loop = false;
     for (const auto& [j, read] : reads)
       if ((loop = reaches_loop(j, read, mark))) break;
@@ -307,7 +303,7 @@ class composition {
   int value(int k, int n) {
     int& known = memo_[slot(k, n)];  // the memo keeps its size throughout a cycle
     if (known >= 0) return known;
-    known = shared_output(k, n) ? driver_value(k, n) | driver_value(1 - k, n) : driver_value(k, n);
+    known = driver_value(k, n);  // the machine's own driver, even of an output both drive
     return known;
   }
 

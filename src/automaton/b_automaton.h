@@ -311,6 +311,16 @@ class b_automaton {
 // clock is an output of the other); empty when they can.
 std::string merge_refusal(const b_automaton& first, const b_automaton& second);
 
+// What merging `first` with `second` by name gives, read from their names
+// before the merge: the outputs both declare (ORed in the merged machine), in
+// the first machine's order, and whether any input of one bears the name of
+// an output of the other (a wire).
+struct merge_overview {
+  std::vector<std::string> outputs_of_both;
+  bool wired = false;
+};
+merge_overview overview_of_merge(const b_automaton& first, const b_automaton& second);
+
 // Wires `first` and `second` by signal name (an input of one machine named
 // like an output of the other) and composes them as "inst0" and "inst1".
 // Null when either argument is null; a refused pair ends the run.

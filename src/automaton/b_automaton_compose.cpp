@@ -165,12 +165,14 @@ class composition_planner {
   composition_plan plan(int c, const b_automaton_connector* connectors) {
     size_maps();
     mark_wired(c, connectors);
+    mark_own_values();
     place_states();
     place_interface(side::inputs);
     place_interface(side::outputs);
     place_locals();
     find_wire_locals();
     collect_wires(c, connectors);
+    collect_ored_outputs();
     return std::move(plan_);
   }
 
@@ -180,6 +182,9 @@ class composition_planner {
   const std::string* prefixes_;
   composition_plan plan_;
   std::vector<std::vector<char>> wired_[2];  // [side][part][signal]: a connector uses it
+  // [part][output]: the part keeps its own value of an output it drives
+  // with other parts (one of them reads it); empty when none does.
+  std::vector<std::vector<char>> own_value_;
   int S_ = 0;                                // the composite's states
 
   // "prefix_name", built in one allocation (there is one per signal).
@@ -230,6 +235,57 @@ class composition_planner {
     }
   }
 
+  // Whether part j has an equation for its output k.
+  bool drives(int j, int k) const {
+    const b_automaton* p = parts_[j];
+    const Bddexpressionwood* wood = p->wood;
+    const long v = 2L * p->nb_state + p->nb_input + k;
+    return wood && v < wood->nb_bdd_vars && wood->exp_table[v];
+  }
+  // Per output of `p`, whether one of its equations reads it (a cover, or
+  // the copy that feeds a latch).
+  static std::vector<char> outputs_read(const b_automaton* p) {
+    std::vector<char> read(static_cast<std::size_t>(p->nb_output), 0);
+    const Bddexpressionwood* wood = p->wood;
+    if (!wood) return read;
+    const int first = 2 * p->nb_state + p->nb_input;
+    for (int index : wood->expression_ids)
+      for (int d : wood->exp_table[index]->from_vars)
+        if (d >= first && d < first + p->nb_output) read[d - first] = 1;
+    return read;
+  }
+
+  // Unwired outputs of one name that several parts drive: where a driving
+  // part reads it, every driving part keeps its own value. Nothing is
+  // looked at past the names when no output is driven twice.
+  void mark_own_values() {
+    std::unordered_map<std::string, std::vector<std::pair<int, int>>> drivers;
+    for (int j = 0; j < n_; ++j) {
+      const signal_group g = group_of(parts_[j], side::outputs);
+      for (int k = 0; k < g.count; ++k)
+        if (!wired_[static_cast<int>(side::outputs)][j][k] && drives(j, k))
+          drivers[g.names[k]].emplace_back(j, k);
+    }
+    std::vector<std::vector<char>> read(n_);
+    std::vector<char> scanned(n_, 0);
+    for (const auto& entry : drivers) {
+      const auto& list = entry.second;
+      if (list.size() < 2) continue;
+      bool is_read = false;
+      for (const auto& [j, k] : list) {
+        if (!scanned[j]) read[j] = outputs_read(parts_[j]), scanned[j] = 1;
+        is_read = is_read || read[j][k];
+      }
+      if (!is_read) continue;
+      if (own_value_.empty()) {
+        own_value_.resize(n_);
+        for (int j = 0; j < n_; ++j) own_value_[j].assign(parts_[j]->nb_output, 0);
+      }
+      for (const auto& [j, k] : list) own_value_[j][k] = 1;
+    }
+  }
+  bool own_value(int j, int k) const { return !own_value_.empty() && own_value_[j][k]; }
+
   void place_states() {
     for (int j = 0; j < n_; ++j) S_ += parts_[j]->nb_state;
     auto& names = plan_.names;
@@ -258,16 +314,19 @@ class composition_planner {
       const signal_group g = group_of(parts_[j], s);
       for (int k = 0; k < g.count; ++k) {
         int& entry = plan_.maps[j][g.first + k];
-        if (wired_[static_cast<int>(s)][j][k]) {
+        const bool own = s == side::outputs && own_value(j, k);
+        if (wired_[static_cast<int>(s)][j][k] || own) {
+          // A wire's end, or a part's own value of an output several
+          // drive: a local, found by name once the locals are placed.
           plan_.names.locals.push_back(prefixed(j, g.names[k]));
           entry = -1;
-          continue;
+          if (!own) continue;
         }
         auto found = position.find(g.names[k]);
         if (found != position.end()) {
-          entry = base + found->second;
+          if (!own) entry = base + found->second;
         } else {
-          entry = base + static_cast<int>(names.size());
+          if (!own) entry = base + static_cast<int>(names.size());
           position.emplace(g.names[k], static_cast<int>(names.size()));
           names.push_back(g.names[k]);
         }
@@ -313,6 +372,27 @@ class composition_planner {
           if (const auto* found = last_local.find(prefixed(j, g.names[k])))
             entry = base + found->value;
         }
+      }
+    }
+  }
+
+  // Each output kept apart by its drivers, with their own values' locals,
+  // in the order in which the parts name them.
+  void collect_ored_outputs() {
+    if (own_value_.empty()) return;
+    const std::vector<std::string>& outputs = plan_.names.outputs;
+    std::unordered_map<std::string, int> output_at, slot;
+    for (std::size_t o = 0; o < outputs.size(); ++o)
+      output_at.emplace(outputs[o], static_cast<int>(o));
+    const int base = index_after(side::inputs);
+    for (int j = 0; j < n_; ++j) {
+      const signal_group g = group_of(parts_[j], side::outputs);
+      for (int k = 0; k < g.count; ++k) {
+        if (!own_value(j, k)) continue;
+        auto [found, added] =
+            slot.emplace(g.names[k], static_cast<int>(plan_.ored_outputs.size()));
+        if (added) plan_.ored_outputs.push_back({base + output_at.at(g.names[k]), {}});
+        plan_.ored_outputs[found->second].locals.push_back(plan_.maps[j][g.first + k]);
       }
     }
   }
@@ -431,6 +511,17 @@ class part_translation {
       new Bddexpression(composite_.wood, m_->Bdd_var_by_index(driven),
                         m_->Bdd_var_by_index(driver), 0, 0);
       note_source(driven, b_automaton::from_wire);
+    }
+  }
+
+  // An output whose drivers keep their own values: the OR of those values.
+  void add_ored_outputs(const std::vector<composition_plan::own_values>& ored) {
+    for (const auto& [output, locals] : ored) {
+      bdd value = m_->Bdd_var_by_index(locals.front());
+      for (std::size_t k = 1; k < locals.size(); ++k)
+        value = m_->Bdd_or(value, m_->Bdd_var_by_index(locals[k]));
+      new Bddexpression(composite_.wood, m_->Bdd_var_by_index(output), value, 0, 0);
+      note_source(output, b_automaton::from_several_parts);
     }
   }
 
@@ -667,6 +758,7 @@ b_automaton::b_automaton(int n, b_automaton* const* parts, const std::string* pr
   } mark(this);
   translation.translate_equations();
   translation.add_wire_copies(plan.wires);
+  translation.add_ored_outputs(plan.ored_outputs);
   translation.conjoin_conditions();
   keep_outputs_registers_equations();
   translation.release_remaining_parts();

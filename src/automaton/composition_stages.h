@@ -38,6 +38,15 @@ struct composition_plan {
   // Per connector kept, in their order: the composite's indexes of the
   // input it drives and of the output that drives it.
   std::vector<std::pair<int, int>> wires;
+  // Outputs that several parts drive and one of them reads: each driving
+  // part's readers read its own value, a local under its prefix, and the
+  // output is the OR of those locals. Per such output: its composite index
+  // and the indexes of the locals, in part order.
+  struct own_values {
+    int output;
+    std::vector<int> locals;
+  };
+  std::vector<own_values> ored_outputs;
 };
 
 // The plan for composing `n` parts, part j under the prefix `prefixes[j]`,
@@ -45,8 +54,13 @@ struct composition_plan {
 // part's get its prefix. An input or output is internal when a connector
 // uses it (it becomes a wire local); otherwise it keeps its name, and the
 // parts' unwired inputs (or outputs) of one name are one signal of the
-// composite. Connectors that name a part or a signal that does not exist are
-// left out; `connectors` may be null when c is 0.
+// composite. An output that several parts drive (each has an equation for
+// it) is ORed; where one of those parts also reads it (an equation of the
+// part depends on it), every driving part keeps its own value as an
+// internal signal, which its readers read, and the output is the OR of the
+// internal signals (see composition_plan::ored_outputs). Connectors that
+// name a part or a signal that does not exist are left out; `connectors` may
+// be null when c is 0.
 composition_plan plan_composition(int n, const b_automaton* const* parts,
                                   const std::string* prefixes, int c,
                                   const b_automaton_connector* connectors);

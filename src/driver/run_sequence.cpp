@@ -123,6 +123,29 @@ void report_loops(const run_request& request, const b_automaton& merged) {
   out.flush();
 }
 
+// What the merge did by name that is worth a look, on standard error: the
+// outputs both machines drive (usually names that met by accident), which
+// the merged machine ORs, the first ten of them named; and a merge in which
+// no signal goes from one machine to the other.
+void report_merge(const run_request& request, const merge_overview& overview) {
+  const std::vector<std::string>& both = overview.outputs_of_both;
+  if (both.empty() && overview.wired) return;
+  std::ostream& out = diagnostics();
+  const std::string files = request.input1_name + " and " + request.input2_name;
+  if (!both.empty()) {
+    constexpr std::size_t named = 10;
+    out << "warning: " << both.size() << (both.size() == 1 ? " output is" : " outputs are")
+        << " driven by both " << files << " and ORed:";
+    for (std::size_t k = 0; k < both.size() && k < named; ++k) out << ' ' << both[k];
+    if (both.size() > named) out << " ...";
+    out << '\n';
+  }
+  if (!overview.wired)
+    out << "warning: no signal is wired between " << files
+        << ": no input of one machine bears the name of an output of the other\n";
+  out.flush();
+}
+
 // A loop through an output both machines drive that is closed already when
 // the second machine's equation of that output is ORed into the first's
 // ends the merge: the network reports the signal it found depending on
@@ -204,12 +227,14 @@ int run_sequence(run_request& request) {
       refused = merge_refusal(*models.first, *models.second);
       if (!refused.empty()) return 1;
       doing = &merging;
+      const merge_overview overview = overview_of_merge(*models.first, *models.second);
       merging_request = &request;
       const self_dependence_note previous_note = set_self_dependence_note(name_fatal_loop);
       models.composite =
           merge(models.first, models.second, {merge_parts::dropped, release_read_machine});
       set_self_dependence_note(previous_note);
       merging_request = nullptr;
+      report_merge(request, overview);
       report_loops(request, *models.composite);
       if (request.on_merged) {
         refused = request.on_merged(*models.composite);

@@ -351,6 +351,58 @@ TEST(Composition, SharedInputsAndOutputsOfTheSameName) {
   delete a1;
 }
 
+// An output both parts drive that one of them reads: each part's readers
+// read its own value, a local under its prefix, and only the output ORs
+// them. A part that names the output without driving it reads the output;
+// with a single driver nothing is ORed and nothing kept apart.
+TEST(Composition, AnOutputBothDriveAndOneReadsKeepsEachPartsOwnValue) {
+  model_builder p0({"q"}, {"d"}, {"a"}, {"y", "z"}, {});
+  p0.define("y", p0.var("a"));
+  p0.define("z", p0.m->Bdd_not(p0.var("y")));
+  p0.define("d", p0.var("y"));  // a latch fed by it
+  model_builder p1({}, {}, {"b"}, {"y"}, {});
+  p1.define("y", p1.var("b"));
+  model_builder p2({}, {}, {"c"}, {"w", "y"}, {});  // names y, does not drive it
+  p2.define("w", p2.m->Bdd_and(p2.var("c"), p2.var("y")));
+  b_automaton* a0 = p0.build({0});
+  b_automaton* a1 = p1.build({});
+  b_automaton* a2 = p2.build({});
+  const std::string prefixes[3] = {"inst0", "inst1", "inst2"};
+  {
+    b_automaton* parts[3] = {a0, a1, a2};
+    b_automaton composite(3, parts, prefixes, 0, nullptr);
+    EXPECT_EQ((std::vector<std::string>{"y", "z", "w"}),
+              names(composite.output_names, composite.nb_output));
+    EXPECT_EQ((std::vector<std::string>{"inst0_y", "inst1_y"}),
+              names(composite.local_names, composite.nb_local));
+    bddpp_manager* m = composite.manager_associe();
+    auto var = [&](const char* n) { return m->Bdd_var_by_name(n); };
+    EXPECT_EQ(m->Bdd_or(var("inst0_y"), var("inst1_y")), equation_of(&composite, "y")->bdd_exp);
+    EXPECT_EQ(1, equation_of(&composite, "y")->user_type);
+    EXPECT_EQ(var("a"), equation_of(&composite, "inst0_y")->bdd_exp);
+    EXPECT_EQ(var("b"), equation_of(&composite, "inst1_y")->bdd_exp);
+    EXPECT_EQ(m->Bdd_not(var("inst0_y")), equation_of(&composite, "z")->bdd_exp);
+    EXPECT_EQ(var("inst0_y"), equation_of(&composite, "inst0_d")->bdd_exp);
+    EXPECT_EQ(m->Bdd_and(var("c"), var("y")), equation_of(&composite, "w")->bdd_exp);
+    const long y = m->Index_var_by_name("y");
+    EXPECT_EQ(b_automaton::from_several_parts, composite.equation_sources.at(y));
+    EXPECT_EQ(0, composite.equation_sources.at(m->Index_var_by_name("inst0_y")));
+  }
+  {
+    // y driven by the first part alone: read as it was.
+    b_automaton* parts[2] = {a0, a2};
+    b_automaton composite(2, parts, prefixes, 0, nullptr);
+    EXPECT_EQ(0, composite.nb_local);
+    bddpp_manager* m = composite.manager_associe();
+    auto var = [&](const char* n) { return m->Bdd_var_by_name(n); };
+    EXPECT_EQ(var("a"), equation_of(&composite, "y")->bdd_exp);
+    EXPECT_EQ(m->Bdd_not(var("y")), equation_of(&composite, "z")->bdd_exp);
+  }
+  delete a0;
+  delete a1;
+  delete a2;
+}
+
 // A signal named like a prefixed internal one must stay a signal of its own.
 TEST(Composition, ExternalNamesWinOverPrefixedInternalNames) {
   model_builder p0({"q"}, {"d"}, {"a"}, {"x"}, {"t"});

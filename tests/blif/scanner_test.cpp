@@ -144,6 +144,14 @@ TEST_P(ScannerTable, TokensAndEcho) {
   EXPECT_EQ(result.echo, c.echo);
 }
 
+// A NUL byte in a word before the model name is echoed with the word; the
+// scanner goes on to the name (it once matched nothing there, for ever).
+TEST(BlifScanner, NulBeforeTheModelNameIsEchoed) {
+  scan_result result = scan(std::string(".model \x01\0\0 m\n", 12));
+  EXPECT_EQ(result.tokens, "model id:m");
+  EXPECT_EQ(result.echo, std::string("\x01\0\0", 3));
+}
+
 TEST(BlifScanner, NulIsEchoed) {
   scan_result result = scan(std::string("a\0b", 3));
   EXPECT_EQ(result.tokens, "id:a id:b");

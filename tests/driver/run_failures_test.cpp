@@ -47,6 +47,19 @@ std::string listing(const std::string& dir) {
   return run_process("/bin/ls", {"-A", dir}).out;
 }
 
+// The lines of `err` that begin with `start`, each with its line end.
+std::string warning_lines(const std::string& err, const std::string& start) {
+  std::string lines;
+  std::size_t at = 0;
+  while (at < err.size()) {
+    const std::size_t end = err.find('\n', at);
+    const std::size_t next = end == std::string::npos ? err.size() : end + 1;
+    if (err.compare(at, start.size(), start) == 0) lines += err.substr(at, next - at);
+    at = next;
+  }
+  return lines;
+}
+
 // A directory holding a.blif, b.blif and the output and log of an earlier
 // run.
 scoped_temp_dir prepared(const std::string& a, const std::string& b) {
@@ -216,11 +229,11 @@ TEST(RunWarnings, CombinationalLoopsOfTheMergedMachine) {
        kSmall,
        "warning: combinational loop already inside a.blif: inst0_p (a.blif) <- inst0_q (a.blif)"
        " <- inst0_p\n"},
-      {"through an output both drive",
+      // b reads its own o, not the OR of both drivers: no loop.
+      {"not through an output both drive",
        ".model a\n.inputs i b\n.outputs o x\n.names x o\n1 1\n.names b x\n1 1\n.end\n",
        ".model b\n.inputs j\n.outputs o b\n.names o b\n1 1\n.names j o\n1 1\n.end\n",
-       "warning: combinational loop closed by the wires: o (a.blif and b.blif) <- x (a.blif)"
-       " <- inst0_b (wire) <- inst1_b (b.blif) <- o\n"},
+       ""},
       {"two loops, and a larger one",
        ".model a\n.inputs i\n.outputs o\n.names i q p\n11 1\n.names p q\n1 1\n"
        ".names p o\n1 1\n.end\n",
@@ -239,11 +252,52 @@ TEST(RunWarnings, CombinationalLoopsOfTheMergedMachine) {
     options.cwd = dir.path();
     const process_result r = run_process(FSMFUSE_BINARY, {"a", "b"}, options);
     EXPECT_EQ(0, r.status);
+    EXPECT_EQ(c.warnings, warning_lines(r.err, "warning: combinational loop")) << r.err;
+    EXPECT_NE(std::string::npos, read_file(dir.file("a_b.blif")).find(".end"));
+  }
+}
+
+// Outputs both machines drive are ORed, and are named (the first ten); a
+// merge without a single wire is pointed out. Neither fails the run.
+TEST(RunWarnings, OutputsBothDriveAndMachinesWithoutWires) {
+  std::string twelve = ".model m\n.inputs i\n.outputs";
+  for (int k = 0; k < 12; ++k) twelve += " o" + std::string(k < 10 ? "0" : "") + std::to_string(k);
+  twelve += "\n";
+  for (int k = 0; k < 12; ++k)
+    twelve += ".names i o" + std::string(k < 10 ? "0" : "") + std::to_string(k) + "\n1 1\n";
+  twelve += ".end\n";
+  const std::string no_wire =
+      "warning: no signal is wired between a.blif and b.blif: no input of one machine bears the"
+      " name of an output of the other\n";
+  struct Case {
+    const char* name;
+    std::string a, b;
     std::string warnings;
-    for (std::size_t at = r.err.find("warning: "); at != std::string::npos;
-         at = r.err.find("warning: ", at + 1))
-      warnings += r.err.substr(at, r.err.find('\n', at) + 1 - at);
-    EXPECT_EQ(c.warnings, warnings) << r.err;
+  };
+  const std::vector<Case> cases = {
+      {"one output both drive, no wire",
+       ".model p\n.inputs a\n.outputs y z\n.names a y\n1 1\n.names y z\n0 1\n.end\n",
+       ".model q\n.inputs b\n.outputs y\n.names b y\n1 1\n.end\n",
+       "warning: 1 output is driven by both a.blif and b.blif and ORed: y\n" + no_wire},
+      {"wired, and an output both drive",
+       ".model p\n.inputs a\n.outputs y z\n.names a y\n1 1\n.names a z\n0 1\n.end\n",
+       ".model q\n.inputs z\n.outputs y\n.names z y\n1 1\n.end\n",
+       "warning: 1 output is driven by both a.blif and b.blif and ORed: y\n"},
+      {"twelve outputs, ten named", twelve, twelve,
+       "warning: 12 outputs are driven by both a.blif and b.blif and ORed: o00 o01 o02 o03 o04"
+       " o05 o06 o07 o08 o09 ...\n" + no_wire},
+      {"side by side", kSmall, ".model t\n.inputs u\n.outputs v\n.names u v\n1 1\n.end\n",
+       no_wire},
+      {"wired only", kSmall, ".model t\n.inputs r\n.outputs v\n.names r v\n1 1\n.end\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const scoped_temp_dir dir = prepared(c.a, c.b);
+    process_options options;
+    options.cwd = dir.path();
+    const process_result r = run_process(FSMFUSE_BINARY, {"a", "b"}, options);
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(c.warnings, warning_lines(r.err, "warning: ")) << r.err;
     EXPECT_NE(std::string::npos, read_file(dir.file("a_b.blif")).find(".end"));
   }
 }

@@ -372,15 +372,17 @@ TEST(RunPromises, LongNames) {
 // report, bounded, and a line naming the loop; in the other order the loop
 // is closed only by the second file's covers, a warning.
 TEST(RunPromises, FatalLoopIsNamedAndItsReportBounded) {
-  const std::string closing =
-      ".model a\n.inputs j\n.outputs o\n.names t o\n1 1\n.names o j t\n11 1\n.end\n";
+  // A loop inside a (t and u read each other), which its output o reads;
+  // b drives o too. The OR of o meets the loop when a comes first.
+  const std::string closing = ".model a\n.inputs j\n.outputs o\n.names t o\n1 1\n"
+                              ".names u j t\n11 1\n.names t u\n1 1\n.end\n";
   const std::string other = ".model b\n.inputs i\n.outputs o\n.names i o\n1 1\n.end\n";
   std::string closing_large = closing.substr(0, closing.size() - 5);
   for (int k = 0; k < 20000; ++k) closing_large += ".names j w" + std::to_string(k) + "\n1 1\n";
   closing_large += ".end\n";
   const std::string line =
-      "error: combinational loop through an output both a.blif and b.blif drive: o (a.blif and "
-      "b.blif) <- inst0_t (a.blif) <- o\n";
+      "error: combinational loop already inside a.blif: inst0_t (a.blif) <- inst0_u (a.blif) <- "
+      "inst0_t\n";
   for (const std::string* first : {&closing, static_cast<const std::string*>(&closing_large)}) {
     SCOPED_TRACE(first->size());
     const scoped_temp_dir dir = prepared(*first, other);
@@ -402,7 +404,7 @@ TEST(RunPromises, FatalLoopIsNamedAndItsReportBounded) {
   const process_result r = run_process(FSMFUSE_BINARY, {"a", "b"}, options);
   EXPECT_EQ(0, r.status);
   EXPECT_NE(std::string::npos,
-            r.err.find("warning: combinational loop through an output both a.blif and b.blif "
-                       "drive: o (a.blif and b.blif) <- inst1_t (b.blif) <- o\n"))
+            r.err.find("warning: combinational loop already inside b.blif: inst1_t (b.blif) <- "
+                       "inst1_u (b.blif) <- inst1_t\n"))
       << r.err;
 }

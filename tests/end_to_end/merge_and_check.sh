@@ -26,8 +26,11 @@ cp "$c" "$work/third.blif"
 if ! "$fsmfuse" first_second third >run3.out 2>run3.err; then
   echo "fsmfuse first_second third failed:"; cat run3.out run3.err; exit 1
 fi
-# fsmfuse reads its own output as it reads any clean file.
-if grep -qi warning run3.err; then
+# fsmfuse reads its own output as it reads any clean file. What the merge
+# says of the two machines (outputs both drive, no wire between them) is no
+# complaint about reading.
+merge_notes='^warning: ([0-9]+ outputs? (is|are) driven by both|no signal is wired between) '
+if grep -i warning run3.err | grep -qv -E "$merge_notes"; then
   echo "fsmfuse warns on reading its own output:"; cat run3.err; exit 1
 fi
 # The reference for the three-way merge: the checked two-way merge with C.

@@ -68,7 +68,11 @@ python3 "$here/equiv_check.py" ref_first.blif ref_second.blif first_second.blif 
   --latches-by-name --undriven-from first.blif second.blif || exit $?
 # fsmfuse reads its own output as it reads any clean file.
 cp "$here/data/buffer.blif" third.blif
-if ! "$fsmfuse" first_second third >run3.out 2>run3.err || grep -qi warning run3.err; then
+# The merge's own notes (outputs both drive, nothing wired) are no
+# complaint about the file.
+merge_notes='^warning: ([0-9]+ outputs? (is|are) driven by both|no signal is wired between) '
+if ! "$fsmfuse" first_second third >run3.out 2>run3.err ||
+   grep -i warning run3.err | grep -qv -E "$merge_notes"; then
   echo "fsmfuse does not read its own output cleanly:"; cat run3.out run3.err; exit 1
 fi
 echo "PASS: $(basename "$a") + $(basename "$b") ($flow)"

@@ -116,9 +116,9 @@ TEST(MergeCheck, PairThatFormsACombinationalLoopIsNotSimulated) {
             pair_verdict::loop);
 }
 
-// Both machines drive c; the second also latches c into e. Covers that
-// read c see the OR of both drivers, but the latch fed by c takes the second
-// machine's own latch: e follows that latch alone (cycle 2 tells them apart).
+// Both machines drive c; the second also latches c into e. The latch fed
+// by c takes the second machine's own latch, and so does the cover that
+// reads c: e and y follow that latch alone (cycle 2 tells them apart).
 TEST(MergeCheck, LatchFedByARegisteredOutputBothMachinesDriveTakesItsOwnLatch) {
   const fuzz::machine first =
       make_machine({}, {"c"}, {{"u", "c", 1}}, {make_cover({}, "u", {})});
@@ -126,6 +126,48 @@ TEST(MergeCheck, LatchFedByARegisteredOutputBothMachinesDriveTakesItsOwnLatch) {
       make_machine({}, {"c", "y"}, {{"c", "e", 0}, {"e", "c", 0}}, {make_cover({"c"}, "y", {"1"})});
   const fuzz::pair_result result = fuzz::check_machine_pair(make_pair(first, second, {}, 4));
   EXPECT_EQ(result.verdict, pair_verdict::agree) << result.detail;
+}
+
+// Outputs both machines drive and one of them reads back, shape by shape:
+// each machine reads its own value, and only the output is the OR.
+TEST(MergeCheck, OutputsBothDriveAreReadBackAsEachMachinesOwn) {
+  struct Case {
+    const char* name;
+    fuzz::machine first, second;
+    std::vector<std::string> inputs;
+  };
+  const fuzz::machine gate_y =
+      make_machine({"b"}, {"y"}, {}, {make_cover({"b"}, "y", {"1"})});
+  const std::vector<Case> cases = {
+      {"a cover reads a combinational output",
+       make_machine({"a"}, {"y", "z"}, {},
+                    {make_cover({"a"}, "y", {"1"}), make_cover({"y"}, "z", {"0"})}),
+       gate_y, {"a", "b"}},
+      {"the next state reads a registered output",
+       make_machine({"s", "d"}, {"busy"}, {{"n", "busy", 0}},
+                    {make_cover({"s", "d", "busy"}, "n", {"1--", "-01"})}),
+       make_machine({"g"}, {"busy"}, {{"g", "busy", 1}}, {}), {"d", "g", "s"}},
+      {"both machines read it back",
+       make_machine({"a"}, {"y", "z"}, {{"z", "r", 0}},
+                    {make_cover({"a", "r"}, "y", {"1-", "-1"}), make_cover({"y"}, "z", {"0"})}),
+       make_machine({"b"}, {"y", "w"}, {},
+                    {make_cover({"b"}, "y", {"1"}), make_cover({"y", "b"}, "w", {"10"})}),
+       {"a", "b"}},
+      {"a latch fed by a combinational output",
+       make_machine({"a"}, {"y", "s"}, {{"y", "s", 0}}, {make_cover({"a"}, "y", {"1"})}),
+       gate_y, {"a", "b"}},
+      {"latches that start at 1 read back, merged with themselves",
+       make_machine({"e"}, {"q", "p"}, {{"nq", "q", 1}, {"np", "p", 0}},
+                    {make_cover({"e", "q"}, "nq", {"10", "01"}),
+                     make_cover({"q", "p"}, "np", {"1-", "-1"}, true)}),
+       make_machine({"e"}, {"q"}, {{"e", "q", 0}}, {}), {"e"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fuzz::pair_result result =
+        fuzz::check_machine_pair(make_pair(c.first, c.second, c.inputs, 32));
+    EXPECT_EQ(result.verdict, pair_verdict::agree) << result.detail;
+  }
 }
 
 }  // namespace

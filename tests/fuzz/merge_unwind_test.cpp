@@ -59,13 +59,14 @@ bool merge_ends_fatally(const std::string& first, const std::string& second) {
   return false;
 }
 
-// The first machine's w feeds back into itself through h; the second also
-// drives w, and ORing its equation in goes round that loop until the
-// substitutions close it on h: a self-dependence, found halfway through the
-// composition.
+// The first machine's w reads h, which feeds back into itself through g;
+// the second also drives w, and ORing its equation in goes round that loop
+// until the substitutions close it on h: a self-dependence, found halfway
+// through the composition.
 TEST(MergeUnwind, FatalErrorInsideTheCompositionLeavesNothingAllocated) {
   const std::string looped =
-      ".model la\n.inputs a\n.outputs w\n.names a h w\n11 1\n.names w h\n1 1\n.end\n";
+      ".model la\n.inputs a\n.outputs w\n.names a h w\n11 1\n.names g h\n1 1\n"
+      ".names h g\n1 1\n.end\n";
   const std::string driver = ".model lb\n.inputs b\n.outputs w\n.names b w\n1 1\n.end\n";
   // Once first, for whatever the libraries allocate once and keep.
   ASSERT_TRUE(merge_ends_fatally(looped, driver));
