@@ -1,10 +1,8 @@
 // The automaton built from declarations, its accessors and the BLIF writer.
 #include "b_automaton.h"
 #include "block_layout.h"
-#include "bdd_edges.h"
 #include "diagnostics.h"
 #include "name_arrays.h"
-#include "open_addressing.h"
 #include "text_sink.h"
 
 #include <iostream>
@@ -25,68 +23,6 @@ b_automaton_connector& b_automaton_connector::operator=(const b_automaton_connec
   target_instance = other.target_instance;
   target_input = other.target_input;
   return *this;
-}
-
-namespace {
-inline std::size_t id_position(int link, const bdd_node* n) {
-  return static_cast<std::size_t>(n->node_id) * 2 + (link < 0 ? 1u : 0u);
-}
-inline std::size_t edge_home(std::uintptr_t key) {
-  std::uint64_t h = static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull;
-  return static_cast<std::size_t>(h >> 20);
-}
-inline std::size_t edge_slot(std::uintptr_t key, std::size_t mask) { return edge_home(key) & mask; }
-}  // namespace
-
-std::uintptr_t bdd_isomorphe_cache::find(int link, const bdd_node* n) const {
-  const std::size_t at = id_position(link, n);
-  if (at < by_id_.size()) return by_id_[at];
-  if (slots_.empty()) return 0;
-  const std::uintptr_t key = edge_key(link, n);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = edge_slot(key, mask);; i = (i + 1) & mask) {
-    if (slots_[i].key == key) return slots_[i].value;
-    if (slots_[i].key == 0) return 0;
-  }
-}
-
-void bdd_isomorphe_cache::insert(int link, const bdd_node* n, std::uintptr_t value,
-                                 const bddpp_manager& source) {
-  const std::size_t at = id_position(link, n);
-  if (at < by_id_.size()) {
-    if (by_id_[at] == 0) ++used_;
-    by_id_[at] = value;
-    return;
-  }
-  if ((hashed_ + 1) * 4 > slots_.size() * 3) grow();
-  const std::uintptr_t key = edge_key(link, n);
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = edge_slot(key, mask);
-  while (slots_[i].key != 0 && slots_[i].key != key) i = (i + 1) & mask;
-  if (slots_[i].key == 0) {
-    ++hashed_;
-    ++used_;
-  }
-  slots_[i] = slot{key, value};
-  if (by_id_.empty() && used_ * 8 >= static_cast<unsigned long long>(source.next_node_id))
-    move_to_array(source.next_node_id);
-}
-
-void bdd_isomorphe_cache::grow() {
-  rehash_slots(
-      slots_, slots_.empty() ? 1024 : slots_.size() * 2, [](const slot& s) { return s.key != 0; },
-      [](const slot& s) { return edge_home(s.key); });
-}
-
-void bdd_isomorphe_cache::move_to_array(long long ids) {
-  by_id_.assign(static_cast<std::size_t>(ids) * 2, 0);
-  for (const slot& s : slots_) {
-    if (s.key == 0) continue;
-    // Every stored node was made before the move, so its id is below `ids`.
-    by_id_[id_position(edge_link(s.key), edge_node(s.key))] = s.value;
-  }
-  std::vector<slot>().swap(slots_);
-  hashed_ = 0;
 }
 
 b_automaton::b_automaton(b_autom_dec* declarations, const int* initial_values, bdd assertion,

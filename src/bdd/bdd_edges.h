@@ -1,5 +1,5 @@
 // An edge of a diagram as one word, for the caches and memos kept over
-// diagrams (the BDD package's own, and the automaton's translation cache):
+// diagrams (the operation caches, the memos and the translation cache):
 // the node's address, with bit 0 set when the link is complemented (nodes
 // are aligned, so that bit is free).
 #ifndef FSMFUSE_BDD_BDD_EDGES_H
