@@ -17,7 +17,9 @@ What may differ, and only that:
   reader and the merge added since);
 - where an output that both machines drive is read by a cover or a latch
   of one of them, that machine now reads its own value and the output is
-  the OR of both: the merged file differs (and nothing else does);
+  the OR of both: the merged file differs, and the network's note on a
+  cycle met while ORing ("WARNING in Bddexpressionwood::down_critical_path()")
+  is no longer given;
 - a pair that the old reader refused (status other than 0) may now read:
   the reader learned new forms. Such pairs must still not crash.
 """
@@ -116,6 +118,10 @@ def outputs_and_readers(text):
         elif state == b".names":
             if not (w[:1].isdigit() or w[:1] == b"-"):
                 names.append(w)
+                # A backslash that ends the line continues it: the name is
+                # read without it.
+                if len(w) > 1 and w.endswith(b"\\"):
+                    names.append(w[:-1])
         elif state == b".latch":
             read.add(w)
             state = None
@@ -137,6 +143,12 @@ def without_warnings(text):
     return "".join(l for l in text.splitlines(True) if not l.startswith("warning: "))
 
 
+# Said while an output both machines drive was ORed into a signal that reads
+# it, which no longer happens where a machine reads such an output.
+OR_WALK_NOTE = ("WARNING in Bddexpressionwood::down_critical_path():\n"
+                "   possible infinite recursion due to a signals cycle\n")
+
+
 def differences(old, new):
     """What differs between two results of one pair, as short texts."""
     if old["status"] != 0:
@@ -149,9 +161,13 @@ def differences(old, new):
     for key in ("stdout", "log"):
         if new[key] != old[key]:
             found.append(key)
-    if without_warnings(new["stderr"]) != without_warnings(old["stderr"]):
+    ored = ored_output_read_back(old["seed"]) if "seed" in old else False
+    old_err, new_err = without_warnings(old["stderr"]), without_warnings(new["stderr"])
+    if ored:
+        old_err, new_err = old_err.replace(OR_WALK_NOTE, ""), new_err.replace(OR_WALK_NOTE, "")
+    if new_err != old_err:
         found.append("stderr")
-    if new["output"] != old["output"] and not ored_output_read_back(old["seed"]):
+    if new["output"] != old["output"] and not ored:
         found.append("output")
     return found
 
