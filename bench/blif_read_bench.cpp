@@ -8,6 +8,7 @@
 #include <string>
 
 #include "blif_reader.h"
+#include "discarding_buffer.h"
 
 namespace fs = std::filesystem;
 
@@ -28,12 +29,6 @@ std::string largest_benchmark() {
   return best;
 }
 
-class null_buffer : public std::streambuf {
- protected:
-  int_type overflow(int_type c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
 // Whole reads; each iteration makes a new manager and keeps it, as a run does.
 void read_file(benchmark::State& state, bool log_to_file) {
   const std::string path = largest_benchmark();
@@ -43,7 +38,7 @@ void read_file(benchmark::State& state, bool log_to_file) {
     }
     return;
   }
-  null_buffer discard;
+  discarding_buffer discard;
   std::ostream null_log(&discard);
   std::string log_path = (fs::temp_directory_path() / "blif_read_bench.log").string();
   std::ofstream file_log(log_path, std::ios::trunc);

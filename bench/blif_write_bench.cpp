@@ -27,17 +27,12 @@
 #include "b_automaton.h"
 #include "big_stack.h"
 #include "blif_reader.h"
+#include "discarding_buffer.h"
 #include "output_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class null_buffer : public std::streambuf {
- protected:
-  int_type overflow(int_type c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
 
 struct merged_machine {
   b_automaton* composite = nullptr;
@@ -49,7 +44,7 @@ struct merged_machine {
       error = "no circuit " + path;
       return;
     }
-    null_buffer discard;
+    discarding_buffer discard;
     std::ostream null_log(&discard);
     blif_reader reader(&null_log);
     run_on_big_stack([&] {
@@ -110,7 +105,7 @@ void write_merged_discarded(benchmark::State& state, const std::string& name) {
     }
     return;
   }
-  null_buffer discard;
+  discarding_buffer discard;
   std::ostream out(&discard);
   for (auto _ : state) m.composite->BLIF_put(out, 0, "a_b");
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(m.text.size()));

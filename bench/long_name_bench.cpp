@@ -9,16 +9,11 @@
 #include <string>
 
 #include "blif_reader.h"
+#include "discarding_buffer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class null_buffer : public std::streambuf {
- protected:
-  int_type overflow(int_type c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
 
 // A machine whose one input has a name of state.range(0) MiB.
 void BM_read_long_name(benchmark::State& state) {
@@ -28,7 +23,7 @@ void BM_read_long_name(benchmark::State& state) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << ".model w\n.inputs " << name << "\n.outputs y\n.names " << name << " y\n1 1\n.end\n";
   }
-  null_buffer discard;
+  discarding_buffer discard;
   std::ostream log(&discard);
   blif_reader reader(&log);
   for (auto _ : state) {

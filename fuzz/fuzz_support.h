@@ -17,6 +17,7 @@
 #include "blif_expand.h"
 #include "blif_reader.h"
 #include "diagnostics.h"
+#include "discarding_buffer.h"
 #include "fatal.h"
 
 namespace fuzz {
@@ -28,14 +29,6 @@ class memory_text : public std::streambuf {
     char* start = const_cast<char*>(text.data());
     setg(start, start, start + text.size());
   }
-};
-
-// An output stream buffer that takes everything and keeps nothing: the log
-// of a read still receives every trace line and echo, as in a run.
-class discard_text : public std::streambuf {
- protected:
-  int overflow(int c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
 // One BLIF text read through the reader's entry point, both passes from
@@ -76,7 +69,9 @@ class text_reader {
   }
 
  private:
-  discard_text discard_;
+  // The log of a read still receives every trace line and echo, as in a
+  // run, and keeps none.
+  discarding_buffer discard_;
   std::ostream log_;
   blif_reader reader_;
   blif_read_result result_;

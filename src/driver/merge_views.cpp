@@ -8,15 +8,9 @@
 #include "big_stack.h"
 #include "blif_reader.h"
 #include "diagnostics.h"
+#include "discarding_buffer.h"
 
 namespace {
-
-// Takes every character and keeps none: the log of a run that writes none.
-class discarding_buffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
 
 std::string report_of(const merge_plan& plan, report_form form) {
   return form == report_form::json ? merge_report_json(plan) : merge_report_text(plan);

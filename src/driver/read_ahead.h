@@ -10,6 +10,7 @@
 
 #include "big_stack.h"
 #include "blif_reader.h"
+#include "discarding_buffer.h"
 #include "fatal.h"
 #include "run_request.h"
 
@@ -73,11 +74,7 @@ class read_ahead {
   std::unique_ptr<held_log_buffer> log_buffer_;
   std::unique_ptr<std::ostream> log_;
   // Takes the lines of a read for a run without a log, and keeps none.
-  class discarding_buffer : public std::streambuf {
-   protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-  } no_log_;
+  discarding_buffer no_log_;
   big_stack_thread thread_;
   fatal_exit_handler previous_handler_ = nullptr;
   std::string messages_;

@@ -15,17 +15,12 @@
 
 #include "big_stack.h"
 #include "blif_reader.h"
+#include "discarding_buffer.h"
 #include "output_capture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class null_buffer : public std::streambuf {
- protected:
-  int_type overflow(int_type c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
 
 struct index_entry {
   int inputs, outputs, latches;
@@ -105,7 +100,7 @@ TEST_P(Circuit, ReadsWithItsInterface) {
   const std::map<std::string, index_entry> index = read_index(root);
   const std::string file = root + "/" + name + ".blif";
 
-  null_buffer discard;
+  discarding_buffer discard;
   std::ostream log(&discard);
   blif_reader reader(&log);
   blif_read_result read;
