@@ -215,6 +215,20 @@ bool blif_is_skipped_directive(std::string_view word) {
   return d && d->kind == blif_directive_kind::skipped;
 }
 
+long blif_plain_latch_value(const std::vector<std::string_view>& rest) {
+  if (rest.size() < 2) return -1;
+  long value = -1;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == "0" || rest[i] == "1") {
+      if (value >= 0) return -1;
+      value = static_cast<long>(i);
+    } else if (!blif_is_echoed_word(rest[i])) {
+      return -1;
+    }
+  }
+  return value;
+}
+
 bool blif_is_echoed_word(std::string_view word) {
   for (char c : word) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '@' ||
@@ -392,18 +406,6 @@ bool starts_like_a_row(std::string_view word) {
   return (word[0] >= '0' && word[0] <= '9') || word[0] == '-';
 }
 
-// What follows the two names of a latch line holds one initial value 0 or
-// 1, and otherwise words of characters that no token takes.
-bool plain_latch_rest(const std::vector<std::string_view>& rest) {
-  if (rest.size() < 2) return false;
-  int values = 0;
-  for (std::string_view w : rest) {
-    if (w == "0" || w == "1") ++values;
-    else if (!blif_is_echoed_word(w)) return false;
-  }
-  return values == 1;
-}
-
 void note_cover_word(name_info& info, std::string_view word, blif_signal_groups& groups) {
   if (info.cover_number == name_info::no_cover_number) {
     info.cover_number = static_cast<std::uint32_t>(groups.cover_name_offsets.size());
@@ -565,7 +567,7 @@ bool blif_collect_signals(std::string_view text, blif_signal_groups& groups,
               }
               rest.push_back(word);
             }
-            if (plain_latch_rest(rest))
+            if (blif_plain_latch_value(rest) >= 0)
               for (std::size_t i = 1; i < rest.size(); ++i)
                 if (!starts_like_a_row(rest[i])) mark(rest[i], in_cover);
           } else {

@@ -51,6 +51,13 @@ bool blif_is_skipped_directive(std::string_view word);
 // names is echoed as it always was.
 bool blif_is_echoed_word(std::string_view word);
 
+// What follows the two names of a latch line (`rest`, its words in order)
+// is one initial value 0 or 1 among such words, and more than the value
+// alone: the line reads as it always has, the value to the grammar, those
+// characters echoed where they stand, and the words after the third locals.
+// The value's place in `rest`, or -1 for any other line.
+long blif_plain_latch_value(const std::vector<std::string_view>& rest);
+
 // Sorts the words of `in` into `groups` (locals already cleaned of latch
 // names) and writes "preparsing file ..." to `diagnostics` for each word met
 // after ".end". Returns false when the stream failed before its end.

@@ -58,17 +58,11 @@ bool queue_plain_latch(blif_parse_state& reader,
                        blif_parse_state::token_ahead& after) {
   const std::size_t n = words.size();
   if (n <= 3) return false;
-  std::size_t value_at = 0;
-  for (std::size_t i = 2; i < n; ++i) {
-    const std::string& w = words[i].text;
-    if (w == "0" || w == "1") {
-      if (value_at != 0) return false;
-      value_at = i;
-    } else if (!blif_is_echoed_word(w)) {
-      return false;
-    }
-  }
-  if (value_at == 0) return false;
+  std::vector<std::string_view> rest;
+  for (std::size_t i = 2; i < n; ++i) rest.push_back(words[i].text);
+  const long place = blif_plain_latch_value(rest);
+  if (place < 0) return false;
+  const std::size_t value_at = static_cast<std::size_t>(place) + 2;
   std::deque<blif_parse_state::token_ahead>& ahead = reader.tokens_ahead;
   ahead.push_back(std::move(words[0]));
   ahead.push_back(std::move(words[1]));
