@@ -228,15 +228,22 @@ void read_ahead::copy_held_log() {
   char small[std::size_t(1) << 14];
   char* piece = chunk ? chunk.get() : small;
   if (!chunk) chunk_size = sizeof small;
+  // The next piece of the file into `piece`: its length; 0 at the file's
+  // end, and after a failed read, which leaves the log not whole.
+  auto next_piece = [&]() -> ssize_t {
+    for (;;) {
+      const ssize_t n = pread(fd, piece, chunk_size, at);
+      if (n >= 0) return n;
+      if (errno == EINTR) continue;
+      whole = false;
+      lost = errno;
+      return 0;
+    }
+  };
   bool cut_out = true;  // the file system can cut pieces out of a file
   while (whole && fd >= 0 && log && cut_out) {
-    const ssize_t n = pread(fd, piece, chunk_size, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      whole = n == 0;
-      if (n < 0) lost = errno;
-      break;
-    }
+    const ssize_t n = next_piece();
+    if (n == 0) break;
     if (fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at, n) != 0) {
       cut_out = false;  // then the kernel copies, below
       break;
@@ -261,13 +268,8 @@ void read_ahead::copy_held_log() {
     }
   }
   while (whole && fd >= 0 && !cut_out && log) {
-    const ssize_t n = pread(fd, piece, chunk_size, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      whole = n == 0;
-      if (n < 0) lost = errno;
-      break;
-    }
+    const ssize_t n = next_piece();
+    if (n == 0) break;
     log.write(piece, n);
     at += n;
   }
@@ -283,8 +285,7 @@ int read_ahead::read() {
   fatal_exit_throws throws;
   reader_ = new blif_reader(log_.get());
   try {
-    result = reader_->read_stream(request_.input2, request_.input2_name,
-                                              request_.trace_level);
+    result = reader_->read_stream(request_.input2, request_.input2_name, request_.trace_level);
     messages_ = held.text();
   } catch (const fatal_exit_exception& e) {
     fatal_ = true;
