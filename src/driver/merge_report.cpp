@@ -313,13 +313,9 @@ void record_merge(merge_plan& plan, const b_automaton& composite,
   plan.loops = std::move(loop_lines);
 }
 
-std::vector<std::string> combinational_loop_lines(const b_automaton& merged,
-                                                  const std::string& file1,
-                                                  const std::string& file2) {
-  std::vector<std::string> lines;
-  if (!merged.wood) return lines;
-  const std::vector<signal_loop> loops = merged.wood->signal_loops();
-  if (loops.empty()) return lines;
+std::string combinational_loop_text(const b_automaton& merged, const std::string& file1,
+                                   const std::string& file2, const std::vector<int>& cycle,
+                                   int size) {
   bddpp_manager* m = merged.wood->manager;
   auto source_of = [&](int v) {
     const std::size_t at = static_cast<std::size_t>(v);
@@ -337,26 +333,34 @@ std::vector<std::string> combinational_loop_lines(const b_automaton& merged,
       default: return file1 + " and " + file2;
     }
   };
-  for (const signal_loop& loop : loops) {
-    bool wired = false, one_part = true;
-    const int first_source = source_of(loop.cycle.front());
-    std::string path;
-    for (int v : loop.cycle) {
-      const int source = source_of(v);
-      wired = wired || source == b_automaton::from_wire;
-      one_part = one_part && source == first_source && source >= 0;
-      path += m->Name_var_by_index(v) + " (" + label(source) + ") <- ";
-    }
-    path += m->Name_var_by_index(loop.cycle.front());
-    std::string line = "warning: combinational loop ";
-    if (wired) line += "closed by the wires";
-    else if (one_part) line += "already inside " + label(first_source);
-    else line += "through an output both " + file1 + " and " + file2 + " drive";
-    line += ": " + path;
-    if (loop.size > static_cast<int>(loop.cycle.size()))
-      line += " (one cycle of a loop of " + std::to_string(loop.size) + " signals)";
-    lines.push_back(std::move(line));
+  bool wired = false, one_part = true;
+  const int first_source = source_of(cycle.front());
+  std::string path;
+  for (int v : cycle) {
+    const int source = source_of(v);
+    wired = wired || source == b_automaton::from_wire;
+    one_part = one_part && source == first_source && source >= 0;
+    path += m->Name_var_by_index(v) + " (" + label(source) + ") <- ";
   }
+  path += m->Name_var_by_index(cycle.front());
+  std::string text = "combinational loop ";
+  if (wired) text += "closed by the wires";
+  else if (one_part) text += "already inside " + label(first_source);
+  else text += "through an output both " + file1 + " and " + file2 + " drive";
+  text += ": " + path;
+  if (size > static_cast<int>(cycle.size()))
+    text += " (one cycle of a loop of " + std::to_string(size) + " signals)";
+  return text;
+}
+
+std::vector<std::string> combinational_loop_lines(const b_automaton& merged,
+                                                  const std::string& file1,
+                                                  const std::string& file2) {
+  std::vector<std::string> lines;
+  if (!merged.wood) return lines;
+  for (const signal_loop& loop : merged.wood->signal_loops())
+    lines.push_back("warning: " +
+                    combinational_loop_text(merged, file1, file2, loop.cycle, loop.size));
   return lines;
 }
 

@@ -69,6 +69,18 @@ merge_plan plan_merge(const b_automaton& first, const b_automaton& second,
 void record_merge(merge_plan& plan, const b_automaton& composite,
                   std::vector<std::string> loop_lines);
 
+// A combinational loop of a composite of the machines read from `file1`
+// and `file2`, after the word that says whether it is a warning or an
+// error: what closes the loop (the wires between the two machines, an
+// output both drive, or nothing new: the loop is already inside one input),
+// then one cycle of it (`cycle`, from its signal written first in the
+// output): each signal is followed by one it reads ("<-"), the last one
+// reads the first, repeated at the end; and, when the loop holds more than
+// that cycle (`size` signals), how many.
+std::string combinational_loop_text(const b_automaton& merged, const std::string& file1,
+                                   const std::string& file2, const std::vector<int>& cycle,
+                                   int size);
+
 // One line per combinational loop of a composite of the machines read from
 // `file1` and `file2` (no newline), as the run prints them on standard error.
 std::vector<std::string> combinational_loop_lines(const b_automaton& merged,
