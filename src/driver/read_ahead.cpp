@@ -22,9 +22,15 @@
 // and removed from the directory at once, so that nothing is left behind
 // whatever happens. A write that fails (a full disk, a file-size limit, no
 // memory) fails the stream.
+//
+// The bound is small: the lines are held while both machines are in memory,
+// where every megabyte adds to the run's peak (a log takes 5 to 15 bytes
+// for each byte read), and the file costs only the kernel's copy of pages
+// that stay in its cache. The memory is taken whole at the first line, so
+// that it is never copied while it grows.
 class held_log_buffer : public std::streambuf {
  public:
-  static constexpr std::size_t memory_bound = std::size_t(16) << 20;
+  static constexpr std::size_t memory_bound = std::size_t(1) << 20;
 
   explicit held_log_buffer(std::string pattern) : pattern_(std::move(pattern)) {
     setp(piece_, piece_ + sizeof piece_);
@@ -60,6 +66,7 @@ class held_log_buffer : public std::streambuf {
     if (error_) return false;
     if (fd_ < 0) {
       if (memory_.size() + n <= memory_bound) {
+        if (memory_.capacity() < memory_bound) memory_.reserve(memory_bound);
         memory_.append(p, n);  // a bad_alloc fails the stream
         return true;
       }

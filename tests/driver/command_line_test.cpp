@@ -317,9 +317,10 @@ TEST(RunSequence, ReadingAheadChangesNothingSeen) {
   const std::string refused = ".model b\n.inputs y\n.outputs z\n.names y z\n1 1\n.exdc\n.end\n";
   const std::string clash = ".model b\n.inputs y\n.outputs y\n.end\n";
   // Lines that only the scanner echoes into the log, and enough rows for
-  // the trace to fill its buffer several times.
+  // the trace to fill its buffer several times and to pass what the held
+  // lines may take of memory (2 MB of log), so that the rest waits in a file.
   std::string large = ".model b\n.inputs y\n.outputs z\n";
-  for (int k = 0; k < 3000; ++k)
+  for (int k = 0; k < 6000; ++k)
     large += ".names y w" + std::to_string(k) + "\n1 1 %~\n";
   large += ".names y z\n0 1\n.end\n";
 
