@@ -288,24 +288,41 @@ class composition_planner {
   }
 
   // Wired signals find their local by name; of equal names the last counts.
-  // Without wires nothing is looked up, and the table of every local (a
-  // composite's largest) is not built.
+  // Only the names sought are entered in a table, and one pass over the
+  // locals finds the last local of each: a table of every local (a
+  // composite's largest block) would outweigh everything else the plan
+  // holds. Without wires nothing is looked up.
   void find_wire_locals() {
     const std::vector<std::string>& locals = plan_.names.locals;
     const int L = static_cast<int>(locals.size());
     if (L < 1 || plan_.names.nb_wire_locals == 0) return;
+    std::vector<std::string> sought;  // in the order of the entries that seek them
+    for_each_unplaced([&](int j, const std::string& name, int&) {
+      sought.push_back(prefixed(j, name));
+    });
+    // The views point into `sought`, which is complete and does not move.
     name_view_table<int> last_local;
-    last_local.reserve(locals.size());
-    for (int m = 0; m < L; ++m) last_local.find_or_enter(locals[m], m).first->value = m;
+    last_local.reserve(sought.size());
+    for (const std::string& name : sought) last_local.find_or_enter(name, -1);
+    for (int m = 0; m < L; ++m)
+      if (auto* found = last_local.find(locals[m])) found->value = m;
     const int base = index_after(side::outputs);
+    std::size_t next = 0;
+    for_each_unplaced([&](int, const std::string&, int& entry) {
+      const int m = last_local.find(sought[next++])->value;
+      if (m >= 0) entry = base + m;
+    });
+  }
+  // Calls visit(part, name, map entry) for each input, then each output, of
+  // every part whose map entry is still -1 (a wire's end not placed yet).
+  template <class Visit>
+  void for_each_unplaced(Visit visit) {
     for (side s : {side::inputs, side::outputs}) {
       for (int j = 0; j < n_; ++j) {
         const signal_group g = group_of(parts_[j], s);
         for (int k = 0; k < g.count; ++k) {
           int& entry = plan_.maps[j][g.first + k];
-          if (entry != -1) continue;
-          if (const auto* found = last_local.find(prefixed(j, g.names[k])))
-            entry = base + found->value;
+          if (entry == -1) visit(j, g.names[k], entry);
         }
       }
     }
