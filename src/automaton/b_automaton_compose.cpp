@@ -403,8 +403,7 @@ void declare_variables(b_automaton& composite, composite_names& names, bool all_
 // part that has one.
 void take_initial_state(b_automaton& composite, int n, const b_automaton* const* parts) {
   const int S = composite.nb_state;
-  const int nb_vars = composite.wood->Nb_bdd_vars();
-  composite.initial_values = new int[nb_vars > S ? nb_vars : (S > 0 ? S : 1)]();
+  composite.initial_values = new int[S > 0 ? S : 1]();
   for (int j = 0; j < n; ++j) {
     if (parts[j]->clock.present()) {
       composite.clock = parts[j]->clock;
@@ -423,7 +422,7 @@ void take_initial_state(b_automaton& composite, int n, const b_automaton* const*
 class part_translation {
  public:
   part_translation(b_automaton& composite, int n, b_automaton* const* parts,
-                   const std::vector<std::vector<int>>& maps, const compose_params& params)
+                   std::vector<std::vector<int>>& maps, const compose_params& params)
       : composite_(composite),
         m_(composite.manager_associe()),
         n_(n),
@@ -508,7 +507,7 @@ class part_translation {
   bddpp_manager* m_;
   int n_;
   b_automaton* const* parts_;
-  const std::vector<std::vector<int>>& maps_;
+  std::vector<std::vector<int>>& maps_;  // a part's goes with the part
   const compose_params& params_;
   std::vector<bdd_isomorphe_cache> caches_;
   std::vector<early_conditions> early_;
@@ -609,6 +608,7 @@ class part_translation {
       early_[k].assertion = translated_condition(k, p->assertion);
       early_[k].invariant = translated_condition(k, p->invariant);
       caches_[k] = bdd_isomorphe_cache();
+      std::vector<int>().swap(maps_[k]);
       early_[k].gone = true;
     }
     params_.done(parts_[j]);
