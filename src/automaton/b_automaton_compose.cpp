@@ -288,24 +288,41 @@ class composition_planner {
   }
 
   // Wired signals find their local by name; of equal names the last counts.
-  // Without wires nothing is looked up, and the table of every local (a
-  // composite's largest) is not built.
+  // Only the names sought are entered in a table, and one pass over the
+  // locals finds the last local of each: a table of every local (a
+  // composite's largest block) would outweigh everything else the plan
+  // holds. Without wires nothing is looked up.
   void find_wire_locals() {
     const std::vector<std::string>& locals = plan_.names.locals;
     const int L = static_cast<int>(locals.size());
     if (L < 1 || plan_.names.nb_wire_locals == 0) return;
+    std::vector<std::string> sought;  // in the order of the entries that seek them
+    for_each_unplaced([&](int j, const std::string& name, int&) {
+      sought.push_back(prefixed(j, name));
+    });
+    // The views point into `sought`, which is complete and does not move.
     name_view_table<int> last_local;
-    last_local.reserve(locals.size());
-    for (int m = 0; m < L; ++m) last_local.find_or_enter(locals[m], m).first->value = m;
+    last_local.reserve(sought.size());
+    for (const std::string& name : sought) last_local.find_or_enter(name, -1);
+    for (int m = 0; m < L; ++m)
+      if (auto* found = last_local.find(locals[m])) found->value = m;
     const int base = index_after(side::outputs);
+    std::size_t next = 0;
+    for_each_unplaced([&](int, const std::string&, int& entry) {
+      const int m = last_local.find(sought[next++])->value;
+      if (m >= 0) entry = base + m;
+    });
+  }
+  // Calls visit(part, name, map entry) for each input, then each output, of
+  // every part whose map entry is still -1 (a wire's end not placed yet).
+  template <class Visit>
+  void for_each_unplaced(Visit visit) {
     for (side s : {side::inputs, side::outputs}) {
       for (int j = 0; j < n_; ++j) {
         const signal_group g = group_of(parts_[j], s);
         for (int k = 0; k < g.count; ++k) {
           int& entry = plan_.maps[j][g.first + k];
-          if (entry != -1) continue;
-          if (const auto* found = last_local.find(prefixed(j, g.names[k])))
-            entry = base + found->value;
+          if (entry == -1) visit(j, g.names[k], entry);
         }
       }
     }
@@ -386,8 +403,7 @@ void declare_variables(b_automaton& composite, composite_names& names, bool all_
 // part that has one.
 void take_initial_state(b_automaton& composite, int n, const b_automaton* const* parts) {
   const int S = composite.nb_state;
-  const int nb_vars = composite.wood->Nb_bdd_vars();
-  composite.initial_values = new int[nb_vars > S ? nb_vars : (S > 0 ? S : 1)]();
+  composite.initial_values = new int[S > 0 ? S : 1]();
   for (int j = 0; j < n; ++j) {
     if (parts[j]->clock.present()) {
       composite.clock = parts[j]->clock;
@@ -406,7 +422,7 @@ void take_initial_state(b_automaton& composite, int n, const b_automaton* const*
 class part_translation {
  public:
   part_translation(b_automaton& composite, int n, b_automaton* const* parts,
-                   const std::vector<std::vector<int>>& maps, const compose_params& params)
+                   std::vector<std::vector<int>>& maps, const compose_params& params)
       : composite_(composite),
         m_(composite.manager_associe()),
         n_(n),
@@ -491,7 +507,7 @@ class part_translation {
   bddpp_manager* m_;
   int n_;
   b_automaton* const* parts_;
-  const std::vector<std::vector<int>>& maps_;
+  std::vector<std::vector<int>>& maps_;  // a part's goes with the part
   const compose_params& params_;
   std::vector<bdd_isomorphe_cache> caches_;
   std::vector<early_conditions> early_;
@@ -592,6 +608,7 @@ class part_translation {
       early_[k].assertion = translated_condition(k, p->assertion);
       early_[k].invariant = translated_condition(k, p->invariant);
       caches_[k] = bdd_isomorphe_cache();
+      std::vector<int>().swap(maps_[k]);
       early_[k].gone = true;
     }
     params_.done(parts_[j]);

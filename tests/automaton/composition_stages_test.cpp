@@ -38,6 +38,30 @@ TEST(CompositionPlan, MapsEveryPartVariableAndEveryWire) {
   pair.release();
 }
 
+// A wire end finds its local by name, and of equal names the last counts:
+// under one prefix for both parts, the second's wired input t and the
+// first's local t are both "p_t", and the input reads the local.
+TEST(CompositionPlan, AWireEndReadsTheLastLocalOfItsName) {
+  model_builder b0({}, {}, {"a"}, {"x"}, {"t"});
+  b0.define("t", b0.var("a"));
+  b0.define("x", b0.m->Bdd_not(b0.var("t")));
+  b_automaton* first = b0.build({});
+  model_builder b1({}, {}, {"t"}, {"z"}, {});
+  b1.define("z", b1.var("t"));
+  b_automaton* second = b1.build({});
+  const b_automaton* parts[2] = {first, second};
+  const std::string same_prefix[2] = {"p", "p"};
+  const b_automaton_connector wire[] = {{0, 0, 1, 0}};  // the first's x drives the second's t
+  const composition_plan plan = plan_composition(2, parts, same_prefix, 1, wire);
+  // Inputs a (0), outputs z (1), then the locals from 2 on.
+  EXPECT_EQ((name_list{"p_t", "p_x", "p_t"}), plan.names.locals);
+  EXPECT_EQ((std::vector<int>{0, 3, 4}), plan.maps[0]);  // a x | t
+  EXPECT_EQ((std::vector<int>{4, 1}), plan.maps[1]);     // t | z
+  EXPECT_EQ((wire_list{{4, 3}}), plan.wires);
+  delete first;
+  delete second;
+}
+
 // Connectors to a part or a signal that does not exist wire nothing; the
 // signals they name stay the composite's interface.
 TEST(CompositionPlan, ConnectorsToNothingAreLeftOut) {
