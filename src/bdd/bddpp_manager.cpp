@@ -23,33 +23,6 @@
 
 static_assert(alignof(bdd_node) >= 4, "a handle keeps the link in a node address's low bits");
 
-bdd::bdd(bddpp_manager* manager, int link_type, bdd_node* node)
-    : manager_ptr(manager),
-      edge_(reinterpret_cast<std::uintptr_t>(node) |
-            (static_cast<std::uintptr_t>(link_type) & link_bits)) {
-  if (node) ++node->ref_count;
-}
-
-bdd::bdd(const bdd& other) : manager_ptr(other.manager_ptr), edge_(other.edge_) {
-  if (bdd_node* n = node()) ++n->ref_count;
-}
-
-bdd& bdd::operator=(const bdd& other) {
-  bdd_node* const old_node = node();
-  bdd_node* const new_node = other.node();
-  if (old_node != new_node) {
-    if (old_node) --old_node->ref_count;
-    if (new_node) ++new_node->ref_count;
-  }
-  manager_ptr = other.manager_ptr;
-  edge_ = other.edge_;
-  return *this;
-}
-
-bdd::~bdd() {
-  if (bdd_node* n = node()) --n->ref_count;
-}
-
 bool operator==(const bdd& f, const bdd& g) {
   return f.manager_ptr == g.manager_ptr && f.edge_ == g.edge_;
 }
