@@ -173,7 +173,7 @@ void BM_CachedAnd(benchmark::State& state) {
   long long operations = 0;
   bdd all = queens(m, 7, operations);
   bdd other = m.Bdd_or(m.Bdd_var_by_index(5), m.Bdd_var_by_index(40));
-  bdd r = m.Bdd_and(all, other);
+  m.Bdd_and(all, other);
   long long before = m.next_node_id, done = 0;
   for (auto _ : state) {
     bdd again = m.Bdd_and(all, other);

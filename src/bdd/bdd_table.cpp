@@ -23,7 +23,8 @@ constexpr int populate_write = 23;
 #endif
 }  // namespace
 
-bdd_zeroed_storage::bdd_zeroed_storage(std::size_t bytes, bool dense) : bytes_(bytes) {
+bdd_zeroed_storage::bdd_zeroed_storage(std::size_t bytes, bool dense, bool huge)
+    : bytes_(bytes) {
   if (bytes == 0) return;
 #if defined(__linux__)
   if (bytes >= map_threshold) {
@@ -49,11 +50,16 @@ bdd_zeroed_storage::bdd_zeroed_storage(std::size_t bytes, bool dense) : bytes_(b
       // writable at once costs one call instead, and no more memory, since
       // random placement reaches every page soon anyway. (Not known to
       // kernels before 5.14: the pages then come one fault at a time.)
+#if defined(MADV_HUGEPAGE)
+      // Asked before the pages are made present, so that they come huge.
+      if (huge && dense) madvise(data_, kept, MADV_HUGEPAGE);
+#endif
       if (dense) madvise(data_, kept, populate_write);
       return;
     }
   }
 #endif
+  (void)huge;
   if (dense) {
     // The same holds for a smaller table: the allocator may hand out fresh
     // pages it knows to be zero, left untouched, and a hash table reads its

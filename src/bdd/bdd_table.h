@@ -4,12 +4,15 @@
 // written twice to be cleared.
 //
 // The mappings are aligned to 2 MB, so that a system that backs all memory
-// with transparent huge pages can back them whole, but they do not ask for
+// with transparent huge pages can back them whole, but most do not ask for
 // huge pages themselves: asked for, a huge page is found by compacting memory
 // at the moment of the fault, which on a machine that has run for a while
 // cost more system time than the TLB misses it spared (hyp.blif merged with
-// itself: 1.2 s of system time instead of 0.4, the same user time, and 27 MB
-// more resident, since a huge page is resident whole).
+// itself, every table and node block asking: 1.2 s of system time instead
+// of 0.4, the same user time, and 27 MB more resident, since a huge page is
+// resident whole). The one exception is a large unique table (`huge`, see
+// bddpp_manager.cpp): nearly every node request reads one of its slots at
+// random, and past a few megabytes each of those reads also missed the TLB.
 #ifndef FSMFUSE_BDD_BDD_TABLE_H
 #define FSMFUSE_BDD_BDD_TABLE_H
 
@@ -22,8 +25,9 @@ class bdd_zeroed_storage {
  public:
   bdd_zeroed_storage() = default;
   // `dense`: the whole array is about to be used in random order (a hash
-  // table), so its pages are made present and writable at once.
-  explicit bdd_zeroed_storage(std::size_t bytes, bool dense = false);
+  // table), so its pages are made present and writable at once. `huge`
+  // (with `dense`): backed by huge pages where the system has them.
+  explicit bdd_zeroed_storage(std::size_t bytes, bool dense = false, bool huge = false);
   ~bdd_zeroed_storage() { release(); }
   bdd_zeroed_storage(bdd_zeroed_storage&& other) noexcept { *this = std::move(other); }
   bdd_zeroed_storage& operator=(bdd_zeroed_storage&& other) noexcept;
@@ -47,8 +51,8 @@ class bdd_table {
 
  public:
   bdd_table() = default;
-  explicit bdd_table(std::size_t n, bool dense = false)
-      : storage_(n * sizeof(T), dense), size_(n) {}
+  explicit bdd_table(std::size_t n, bool dense = false, bool huge = false)
+      : storage_(n * sizeof(T), dense, huge), size_(n) {}
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }

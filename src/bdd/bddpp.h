@@ -42,17 +42,20 @@ class bdd_node_budget_exceeded : public std::bad_alloc {
 };
 
 // ---------------------------------------------------------------------------
-// The handle: a value that names one function of one manager. Copies keep
-// the node's reference count current.
+// The handle: a value that names one function of one manager. Nodes live
+// as long as their manager, so a handle holds no reference: it is copied and
+// dropped as two words, without touching the node (a handle copy used to
+// count in the node, a write to a cache line the copy had no other reason
+// to reach: 7% of the user time of hyp.blif merged with itself).
 class bdd {
  public:
   bddpp_manager* manager_ptr;  // null in a null handle
 
   bdd() : manager_ptr(nullptr), edge_(0) {}
-  bdd(bddpp_manager* manager, int link, bdd_node* node);
-  bdd(const bdd& other);
-  bdd& operator=(const bdd& other);
-  ~bdd();
+  bdd(bddpp_manager* manager, int link, bdd_node* node)
+      : manager_ptr(manager),
+        edge_(reinterpret_cast<std::uintptr_t>(node) |
+              (static_cast<std::uintptr_t>(link) & link_bits)) {}
 
   // +1 or -1; 0 in a null handle.
   int link_type() const {
@@ -103,8 +106,9 @@ class bdd_node {
   // Private to the manager's walks: set while a walk has seen the node, and
   // cleared again before the walk returns.
   unsigned visited : 1;
-  // Handles and parent nodes pointing here. Never read to free anything;
-  // past 2^31 - 1 it would wrap round to 0 (a well-defined unsigned field).
+  // Parent nodes pointing here (handles count no reference, see `bdd`).
+  // Never read to free anything; past 2^31 - 1 it would wrap round to 0 (a
+  // well-defined unsigned field).
   unsigned ref_count : 31;
   // Set when a manager built the node (the node belongs to that manager's
   // store); clear for a node built on its own.

@@ -23,33 +23,6 @@
 
 static_assert(alignof(bdd_node) >= 4, "a handle keeps the link in a node address's low bits");
 
-bdd::bdd(bddpp_manager* manager, int link_type, bdd_node* node)
-    : manager_ptr(manager),
-      edge_(reinterpret_cast<std::uintptr_t>(node) |
-            (static_cast<std::uintptr_t>(link_type) & link_bits)) {
-  if (node) ++node->ref_count;
-}
-
-bdd::bdd(const bdd& other) : manager_ptr(other.manager_ptr), edge_(other.edge_) {
-  if (bdd_node* n = node()) ++n->ref_count;
-}
-
-bdd& bdd::operator=(const bdd& other) {
-  bdd_node* const old_node = node();
-  bdd_node* const new_node = other.node();
-  if (old_node != new_node) {
-    if (old_node) --old_node->ref_count;
-    if (new_node) ++new_node->ref_count;
-  }
-  manager_ptr = other.manager_ptr;
-  edge_ = other.edge_;
-  return *this;
-}
-
-bdd::~bdd() {
-  if (bdd_node* n = node()) --n->ref_count;
-}
-
 bool operator==(const bdd& f, const bdd& g) {
   return f.manager_ptr == g.manager_ptr && f.edge_ == g.edge_;
 }
@@ -122,6 +95,17 @@ constexpr std::size_t first_block_nodes = 256;
 // Large blocks are mapped from the system (bdd_table.h).
 constexpr std::size_t max_block_nodes = std::size_t(1) << 16;
 constexpr std::size_t initial_unique_slots = 1024;
+// From 16 MB on (2^21 slots, about 1.5 million nodes), the unique table asks
+// for huge pages: its slots are read at random, one per node request, and
+// with 4 KB pages each of those reads missed the TLB as well (n-queens at
+// n = 11, a 64 MB table: 15% of the time). Below that the table is a few
+// thousand pages at most, and a machine's ordinary merges never get there
+// (hyp.blif with itself: 8 MB), so what compacting memory for huge pages
+// costs stays with the managers that build millions of nodes.
+constexpr std::size_t huge_unique_slots = std::size_t(1) << 21;
+inline bdd_table<std::uintptr_t> unique_table_of(std::size_t slots) {
+  return bdd_table<std::uintptr_t>(slots, true, slots >= huge_unique_slots);
+}
 // Nodes each manager may have; 0: no limit (see Set_node_budget).
 std::atomic<long long> node_budget{0};
 }  // namespace
@@ -263,7 +247,7 @@ void bddpp_manager::unique_insert(bdd_node* node) {
 }
 
 void bddpp_manager::unique_grow() {
-  bdd_table<std::uintptr_t> old(unique_slots_.size() * 2, true);
+  bdd_table<std::uintptr_t> old = unique_table_of(unique_slots_.size() * 2);
   old.swap(unique_slots_);
   std::size_t mask = unique_slots_.size() - 1;
   // Rehashing reads every node and then its new slot, both in random order:
@@ -306,7 +290,7 @@ void bddpp_manager::Release_unique_table() {
 void bddpp_manager::unique_rebuild() {
   std::size_t slot_count = initial_unique_slots;
   while (unique_used_ * 4 > slot_count * 3) slot_count *= 2;
-  bdd_table<std::uintptr_t>(slot_count, true).swap(unique_slots_);
+  unique_table_of(slot_count).swap(unique_slots_);
   unique_released_ = false;
   const std::size_t mask = slot_count - 1;
   for (std::size_t b = 0; b < blocks_.size(); ++b) {

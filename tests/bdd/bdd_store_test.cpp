@@ -1,5 +1,6 @@
 // The node store: handles, variables, node ids, signatures, reference counts,
 // cofactors, classification, marks, numbering and the structure listing.
+#include <type_traits>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -236,7 +237,8 @@ TEST(BddStore, ReleasedUniqueTableFindsEveryNodeAgain) {
 
   // A node entered from outside keeps the table where it is.
   bddpp_manager m;
-  const bdd a = m.New_var_last("a"), b = m.New_var_last("b");
+  m.New_var_last("a");
+  const bdd b = m.New_var_last("b");
   bdd_node outside(nullptr, 99, 0, 0, 1, b.node(), m.one_node);
   m.Map_integrate(&outside);
   m.Release_unique_table();
@@ -288,7 +290,8 @@ TEST(BddStore, NameOfAForeignHandleEndsTheRun) {
               "correct \\.\\.\\.\n\\(typebdd = -3\\)");
 }
 
-TEST(BddStore, HandlesKeepReferenceCounts) {
+TEST(BddStore, NodesCountTheirParentsAndHandlesNothing) {
+  static_assert(std::is_trivially_copyable<bdd>::value, "a handle is a plain value");
   bddpp_manager m;
   EXPECT_EQ(m.one_node->ref_count, 1);
   bdd_node* a_node = m.New_node_var_last("a");
@@ -298,11 +301,10 @@ TEST(BddStore, HandlesKeepReferenceCounts) {
   {
     bdd h1(&m, 1, a_node);
     bdd h2 = h1;
-    EXPECT_EQ(a_node->ref_count, 2);
-    h2 = h1;  // same node: unchanged
-    EXPECT_EQ(a_node->ref_count, 2);
     h2 = m.Bdd_one();
-    EXPECT_EQ(a_node->ref_count, 1);
+    EXPECT_EQ(a_node->ref_count, 0);
+    EXPECT_EQ(h1.node(), a_node);
+    EXPECT_EQ(h2, m.Bdd_one());
   }
   EXPECT_EQ(a_node->ref_count, 0);
   bdd a = m.Bdd_var_by_id(0), b = m.Bdd_var_by_id(1);
@@ -311,7 +313,11 @@ TEST(BddStore, HandlesKeepReferenceCounts) {
   bdd ab = m.Bdd_and(a, b);  // new node: b's own node and the terminal gain a parent
   EXPECT_EQ(b.node()->ref_count, b_before + 1);
   EXPECT_EQ(m.one_node->ref_count, terminal_before + 1);
-  EXPECT_EQ(ab.node()->ref_count, 1);
+  EXPECT_EQ(ab.node()->ref_count, 0);
+  bdd again = m.Bdd_and(b, a);  // found again: nobody gains a parent
+  EXPECT_EQ(again, ab);
+  EXPECT_EQ(b.node()->ref_count, b_before + 1);
+  EXPECT_EQ(ab.node()->ref_count, 0);
 }
 
 TEST(BddStore, FindOrCreateAppliesTheReductionRulesAndTheOrderCheck) {
