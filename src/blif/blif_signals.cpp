@@ -459,13 +459,11 @@ class scan_names {
     name_info info;
   };
 
-  // Slots for `expected` names, and room for entries up to `most`: room
-  // reserved and never used costs no memory touched.
-  scan_names(std::size_t expected, std::size_t most) {
+  explicit scan_names(std::size_t expected) {
     std::size_t slot_count = 64;
     while (slot_count * 3 < expected * 4) slot_count *= 2;
     slots_.assign(slot_count, 0);
-    entries_.reserve(std::max(expected, most));
+    entries_.reserve(expected);
   }
 
   // The entry of `name`, entered when absent.
@@ -533,7 +531,12 @@ void note_cover_word(name_info& info, std::string_view word, blif_signal_groups&
     groups.cover_name_offsets.push_back(groups.cover_words.size());
   }
   groups.cover_word_numbers.push_back(info.cover_number);
-  groups.cover_words.append(word.data(), word.size()).push_back('\n');
+  std::string& tape = groups.cover_words;
+  const std::size_t at = tape.size();
+  // Room was reserved for the whole text: most often this writes in place.
+  tape.resize(at + word.size() + 1);
+  std::memcpy(&tape[at], word.data(), word.size());
+  tape[at + word.size()] = '\n';
 }
 
 // The scan's names sorted into the five groups, and the latch names in
@@ -582,7 +585,7 @@ bool blif_collect_signals(std::string_view text, blif_signal_groups& groups,
   // Every name once, with the groups it belongs to; the groups are sorted
   // once at the end rather than kept as trees.
   // Which order the names come out in does not matter: the groups are sorted.
-  scan_names names(text.size() / 64, text.size() / 24);
+  scan_names names(text.size() / 64);
   std::vector<std::string_view> states, next_states;
   auto mark = [&](std::string_view name, unsigned char bit) -> name_info& {
     return mark_name(names, name, bit);
