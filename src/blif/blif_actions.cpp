@@ -221,10 +221,20 @@ bool blif_cover_action(blif_parse_state& reader) {
   bddpp_manager* manager = declarations->manager_associe();
   const block_layout layout = block_layout::of(*declarations);
   const long S = declarations->nb_state;
-  std::vector<bdd> literals;
-  std::vector<long> indexes;
-  literals.reserve(names.size());
-  indexes.reserve(names.size());
+  // Kept from cover to cover, as the rows' product is: a cover costs no
+  // allocation for them.
+  std::vector<bdd>& literals = reader.cover_literals;
+  std::vector<long>& indexes = reader.cover_indexes;
+  struct release_literals {
+    std::vector<bdd>& literals;
+    std::vector<long>& indexes;
+    ~release_literals() {
+      literals.clear();
+      indexes.clear();
+    }
+  } release{literals, indexes};  // also when a fatal error is turned into an exception
+  literals.clear();
+  indexes.clear();
   long driven = -1;
   bool driven_input = false;
   bool driven_latch_output = false;

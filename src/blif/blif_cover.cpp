@@ -134,8 +134,17 @@ Bddexpression* blif_convert_cover(Bddexpressionwood* network, const std::string&
     // the product so far rebuilds all of it, and a row of k literals costs
     // k*k/2 nodes (a 200,000-input row could not be read at all). The product
     // itself is the same either way.
-    std::stable_sort(product.begin(), product.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    // Rows are short: an insertion sort (stable, as the order of equal
+    // variables is kept) needs no buffer of its own, which the library's
+    // stable sort allocates for every row.
+    const auto higher = [](const auto& a, const auto& b) { return a.first > b.first; };
+    if (product.size() <= 32) {
+      for (std::size_t i = 1; i < product.size(); ++i)
+        for (std::size_t j = i; j > 0 && higher(product[j], product[j - 1]); --j)
+          std::swap(product[j], product[j - 1]);
+    } else {
+      std::stable_sort(product.begin(), product.end(), higher);
+    }
     bdd p = manager->Bdd_one();
     for (const auto& entry : product) p = manager->Bdd_and(p, entry.second);
     f = manager->Bdd_or(f, p);

@@ -1,5 +1,6 @@
 #include "blif_directives.h"
 
+#include <cstring>
 #include <iterator>
 
 #include "parse_blif.tab.hpp"
@@ -54,6 +55,21 @@ const blif_directive* blif_directive_of(std::string_view word) {
   for (const blif_directive& d : directives)
     if (d.text == word) return &d;
   return nullptr;
+}
+
+int blif_read_directive_token(std::string_view word) {
+  if (word.size() < 4 || word.size() > 8 || word[0] != '.') return 0;
+  const auto is = [&](const char* text) { return std::memcmp(word.data(), text, word.size()) == 0; };
+  switch (word.size()) {
+    case 4: return is(".end") ? TOKEN_end : 0;
+    case 6:
+      if (is(".names")) return TOKEN_names;
+      if (is(".latch")) return TOKEN_latch;
+      return is(".model") ? TOKEN_model : 0;
+    case 7: return is(".inputs") ? TOKEN_inputs : 0;
+    case 8: return is(".outputs") ? TOKEN_outputs : 0;
+    default: return 0;
+  }
 }
 
 const blif_directive* blif_directives_begin() { return directives; }

@@ -29,6 +29,11 @@ struct blif_directive {
 // The directive `word` is exactly, or null.
 const blif_directive* blif_directive_of(std::string_view word);
 
+// The grammar's token when `word` is exactly one of the six directives the
+// grammar reads, else 0: what blif_directive_of says of them, without
+// walking the table (the scanner asks it of every word of a line of names).
+int blif_read_directive_token(std::string_view word);
+
 // The whole table, for those who walk it (the messages' tests).
 const blif_directive* blif_directives_begin();
 const blif_directive* blif_directives_end();

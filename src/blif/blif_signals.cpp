@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <istream>
+#include <new>
 #include <ostream>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,34 @@ constexpr char_kinds kinds;
 
 inline char_kind kind_of(char c) {
   return static_cast<char_kind>(kinds.kind[static_cast<unsigned char>(c)]);
+}
+
+// Where the word whose characters go on at `p` ends: the first blank,
+// line end or "#" from `p` on, or `end`. Eight bytes are looked at a time:
+// a byte below 0x21 or a "#" among them is found by integer arithmetic (the
+// lowest byte it marks is the first such byte), and a byte below 0x21 that
+// is no blank (a control character) is part of the word.
+inline const char* word_end(const char* p, const char* end) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  constexpr std::uint64_t ones = 0x0101010101010101ull;
+  constexpr std::uint64_t highs = 0x8080808080808080ull;
+  while (end - p >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    const std::uint64_t below_0x21 = (w - ones * 0x21) & ~w;
+    const std::uint64_t hash_sign = w ^ (ones * '#');
+    const std::uint64_t marked = (below_0x21 | ((hash_sign - ones) & ~hash_sign)) & highs;
+    if (marked == 0) {
+      p += 8;
+      continue;
+    }
+    p += __builtin_ctzll(marked) / 8;
+    if (kind_of(*p) != word_char) return p;
+    ++p;
+  }
+#endif
+  while (p < end && kind_of(*p) == word_char) ++p;
+  return p;
 }
 
 // Words of a whole file held in memory, read the way formatted string
@@ -127,7 +156,7 @@ class word_reader {
         return false;
       }
       const char* start = p_;
-      while (p_ < end_ && kind_of(*p_) == word_char) ++p_;
+      p_ = word_end(p_ + 1, end_);
       std::size_t length = static_cast<std::size_t>(p_ - start);
       if (p_ == end_) at_end_ = true;
       // A continuation runs over the blank and comment-only lines after it.
@@ -196,6 +225,7 @@ class word_reader {
 enum directive { no_directive, d_model, d_inputs, d_outputs, d_names, d_latch, d_end };
 
 directive directive_of(std::string_view word) {
+  if (word.empty() || word[0] != '.') return no_directive;
   const blif_directive* d = blif_directive_of(word);
   if (!d || d->kind != blif_directive_kind::read) return no_directive;
   switch (d->token) {
@@ -256,6 +286,7 @@ enum scan_state {
 // clock declarations, and a second model (once the scan is past
 // before_model, one has started).
 bool is_refused(std::string_view word, scan_state state) {
+  if (word.empty() || word[0] != '.') return false;
   const blif_directive* d = blif_directive_of(word);
   if (!d) return false;
   return d->kind == blif_directive_kind::refused ||
@@ -391,9 +422,97 @@ std::vector<std::string> sorted_strings(const std::vector<std::string_view>& nam
   return sorted;
 }
 
+// The `n` bytes at `a` and at `b` are the same. Names are short: up to 16
+// bytes they are compared by two loads of eight (or four) bytes each, which
+// overlap when shorter, instead of a call.
+inline bool same_text(const char* a, const char* b, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, a + n - 8, 8);
+    std::memcpy(&b1, b + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n >= 4 && n < 8) {
+    std::uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  return std::memcmp(a, b, n) == 0;
+}
+
+// Every name of the scan once, with what the scan found out about it. The
+// slots of the hash table hold 32 bits of the name's hash and the place of
+// its entry; the entries lie in the order the names first appear. A look-up
+// thus touches one slot of 8 bytes, and then an entry and a text that a
+// recent look-up has mostly brought near: a name of a cover is most often
+// met again a few lines further on.
+class scan_names {
+ public:
+  struct entry {
+    const char* text;
+    std::uint32_t size;
+    name_info info;
+  };
+
+  explicit scan_names(std::size_t expected) {
+    std::size_t slot_count = 64;
+    while (slot_count * 3 < expected * 4) slot_count *= 2;
+    slots_.assign(slot_count, 0);
+    entries_.reserve(expected);
+  }
+
+  // The entry of `name`, entered when absent.
+  name_info& find_or_enter(std::string_view name) {
+    const std::uint32_t hash = name_hash(name);
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const std::uint64_t slot = slots_[i];
+      if (slot == 0) break;
+      if (static_cast<std::uint32_t>(slot >> 32) != hash) continue;
+      entry& e = entries_[static_cast<std::uint32_t>(slot) - 1];
+      if (e.size == name.size() && same_text(e.text, name.data(), name.size())) return e.info;
+    }
+    if ((entries_.size() + 1) * 4 > slots_.size() * 3) {
+      grow();
+      mask = slots_.size() - 1;
+    }
+    // Entries are numbered in 32 bits: four thousand million names would
+    // take a hundred gigabytes of this table alone.
+    if (entries_.size() >= UINT32_MAX) throw std::bad_alloc();
+    std::size_t i = hash & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    entries_.push_back({name.data(), static_cast<std::uint32_t>(name.size()), name_info{}});
+    slots_[i] = (static_cast<std::uint64_t>(hash) << 32) | entries_.size();
+    return entries_.back().info;
+  }
+
+  const std::vector<entry>& entries() const { return entries_; }
+
+ private:
+  void grow() {
+    std::vector<std::uint64_t> old(slots_.size() * 2, 0);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::uint64_t slot : old) {
+      if (slot == 0) continue;
+      std::size_t i = static_cast<std::uint32_t>(slot >> 32) & mask;
+      while (slots_[i] != 0) i = (i + 1) & mask;
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<std::uint64_t> slots_;
+  std::vector<entry> entries_;
+};
+
 // Enters `name` (once) and adds `bit` to the groups it belongs to.
-name_info& mark_name(name_view_table<name_info>& names, std::string_view name, unsigned char bit) {
-  name_info& info = names.find_or_enter(name, name_info{}).first->value;
+name_info& mark_name(scan_names& names, std::string_view name, unsigned char bit) {
+  name_info& info = names.find_or_enter(name);
   info.flags |= bit;
   return info;
 }
@@ -412,13 +531,17 @@ void note_cover_word(name_info& info, std::string_view word, blif_signal_groups&
     groups.cover_name_offsets.push_back(groups.cover_words.size());
   }
   groups.cover_word_numbers.push_back(info.cover_number);
-  groups.cover_words.append(word.data(), word.size());
-  groups.cover_words.push_back('\n');
+  std::string& tape = groups.cover_words;
+  const std::size_t at = tape.size();
+  // Room was reserved for the whole text: most often this writes in place.
+  tape.resize(at + word.size() + 1);
+  std::memcpy(&tape[at], word.data(), word.size());
+  tape[at + word.size()] = '\n';
 }
 
 // The scan's names sorted into the five groups, and the latch names in
 // file order.
-void sort_into_groups(name_view_table<name_info>& names,
+void sort_into_groups(const scan_names& names,
                       const std::vector<std::string_view>& states,
                       const std::vector<std::string_view>& next_states,
                       blif_signal_groups& groups) {
@@ -427,16 +550,16 @@ void sort_into_groups(name_view_table<name_info>& names,
   // that a cover defines and a latch reads is a next state, whether its
   // latch line comes before or after the cover.
   std::vector<std::string_view> inputs, outputs, latch_inputs, latch_outputs, locals;
-  names.for_each([&](const name_view_table<name_info>::entry& e) {
+  for (const scan_names::entry& e : names.entries()) {
     const std::string_view name(e.text, e.size);
-    const unsigned char f = e.value.flags;
+    const unsigned char f = e.info.flags;
     if (f & is_input) inputs.push_back(name);
     if (f & is_output) outputs.push_back(name);
     if (f & is_latch_input) latch_inputs.push_back(name);
     if (f & is_latch_output) latch_outputs.push_back(name);
     if ((f & in_cover) && !(f & (is_input | is_output | is_latch_input | is_latch_output)))
       locals.push_back(name);
-  });
+  }
   groups.inputs = sorted_strings(inputs);
   groups.outputs = sorted_strings(outputs);
   groups.latch_inputs = sorted_strings(latch_inputs);
@@ -462,8 +585,7 @@ bool blif_collect_signals(std::string_view text, blif_signal_groups& groups,
   // Every name once, with the groups it belongs to; the groups are sorted
   // once at the end rather than kept as trees.
   // Which order the names come out in does not matter: the groups are sorted.
-  name_view_table<name_info> names;
-  names.reserve(text.size() / 64);
+  scan_names names(text.size() / 64);
   std::vector<std::string_view> states, next_states;
   auto mark = [&](std::string_view name, unsigned char bit) -> name_info& {
     return mark_name(names, name, bit);

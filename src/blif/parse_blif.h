@@ -96,6 +96,10 @@ struct blif_parse_state {
   // The literals of one row of the cover being converted, kept from cover
   // to cover so that a row costs no allocation (see blif_convert_cover).
   std::vector<std::pair<long, bdd>> cover_product;
+  // The literal and the variable index of each name of the cover being
+  // converted, kept likewise; left empty between covers.
+  std::vector<bdd> cover_literals;
+  std::vector<long> cover_indexes;
   // The cover names as the preparser met them (see blif_signal_groups), the
   // signal of each numbered name (variable -1 when no entry bears it), and
   // how far the grammar has read along them.

@@ -44,4 +44,26 @@ TEST(BlifMessages, EveryRefusedDirectiveSaysWhatToDo) {
   EXPECT_EQ(blif_refusal_of(".model").instead.rfind("give each machine a file of its own", 0), 0u);
 }
 
+// The scanner's quick look-up of the six directives it reads says what the
+// table says, of every directive in it and of words that come near one.
+TEST(BlifDirectives, QuickLookUpOfTheDirectivesReadAgreesWithTheTable) {
+  auto table_token = [](std::string_view word) {
+    const blif_directive* d = blif_directive_of(word);
+    return d && d->kind == blif_directive_kind::read ? d->token : 0;
+  };
+  int read = 0;
+  for (const blif_directive* d = blif_directives_begin(); d != blif_directives_end(); ++d) {
+    EXPECT_EQ(blif_read_directive_token(d->text), table_token(d->text)) << d->text;
+    read += blif_read_directive_token(d->text) != 0;
+    std::string longer(d->text);
+    longer += 'x';
+    EXPECT_EQ(blif_read_directive_token(longer), 0) << longer;
+    EXPECT_EQ(blif_read_directive_token(d->text.substr(0, d->text.size() - 1)),
+              table_token(d->text.substr(0, d->text.size() - 1)));
+  }
+  EXPECT_EQ(read, 6);
+  for (std::string_view word : {"", ".", ".en", "names", ".Names", ".nameS", "x.end", ".end\\"})
+    EXPECT_EQ(blif_read_directive_token(word), 0) << word;
+}
+
 }  // namespace

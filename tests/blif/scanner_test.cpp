@@ -133,6 +133,22 @@ const scanner_case scanner_cases[] = {
     {"model_line_second_name", ".model m x.y\n", "model id:m id:x id:y", "."},
     {"model_name_of_any_characters", ".model top$1.v\n", "model id:top$1.v", ""},
     {"model_name_alone_is_the_name", ".model 4}6\n", "model id:4}6", ""},
+    // Texts that begin a longer form and stop short of it read as the
+    // shorter forms they hold: a dot and letters that begin no directive, a
+    // line end and the blanks of a line that is not blank, blanks and a dot
+    // that no word follows, a backslash that no line end follows.
+    {"dot_and_letters_mid_line", "a .mo b .namesx\n", "id:a id:mo id:b names id:x NL", "."},
+    {"blanks_and_comment_line_in_cover", ".names a y\n1 1\n  \t# note\n  0 0\n",
+     "names id:a id:y NL 1 1 NL 0 0 NL", ""},
+    {"blanks_and_lone_dot_at_line_start", " . x\n  .\n", "id:x NL", ".."},
+    {"backslash_before_blanks_and_comment", ".names a\\ \\#c\n1 1\n",
+     "names id:a\\ id:1 id:1 NL", ""},
+    {"backslash_before_carriage_return", ".names a\\\r b y\n", "names id:a\\ id:b id:y NL", "\r"},
+    {"model_name_before_blanks", ".model 2 \n", "model id:2", ""},
+    {"model_name_with_backslash_then_blank", ".model m\\ x\n", "model id:m\\ id:x", ""},
+    {"skipped_line_word_with_backslash_then_blank", ".attr a\\ b\n.inputs c\n", "inputs id:c", ""},
+    {"comment_line_at_the_end_without_line_end", ".names a y\n1 1\n\n  #c",
+     "names id:a id:y NL 1 1 NL", ""},
 };
 
 class ScannerTable : public ::testing::TestWithParam<scanner_case> {};
