@@ -422,29 +422,6 @@ std::vector<std::string> sorted_strings(const std::vector<std::string_view>& nam
   return sorted;
 }
 
-// The `n` bytes at `a` and at `b` are the same. Names are short: up to 16
-// bytes they are compared by two loads of eight (or four) bytes each, which
-// overlap when shorter, instead of a call.
-inline bool same_text(const char* a, const char* b, std::size_t n) {
-  if (n >= 8 && n <= 16) {
-    std::uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 8);
-    std::memcpy(&b0, b, 8);
-    std::memcpy(&a1, a + n - 8, 8);
-    std::memcpy(&b1, b + n - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  if (n >= 4 && n < 8) {
-    std::uint32_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 4);
-    std::memcpy(&b0, b, 4);
-    std::memcpy(&a1, a + n - 4, 4);
-    std::memcpy(&b1, b + n - 4, 4);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  return std::memcmp(a, b, n) == 0;
-}
-
 // Every name of the scan once, with what the scan found out about it. The
 // slots of the hash table hold 32 bits of the name's hash and the place of
 // its entry; the entries lie in the order the names first appear. A look-up
@@ -475,7 +452,7 @@ class scan_names {
       if (slot == 0) break;
       if (static_cast<std::uint32_t>(slot >> 32) != hash) continue;
       entry& e = entries_[static_cast<std::uint32_t>(slot) - 1];
-      if (e.size == name.size() && same_text(e.text, name.data(), name.size())) return e.info;
+      if (e.size == name.size() && same_name_text(e.text, name.data(), name.size())) return e.info;
     }
     if ((entries_.size() + 1) * 4 > slots_.size() * 3) {
       grow();
@@ -495,15 +472,9 @@ class scan_names {
 
  private:
   void grow() {
-    std::vector<std::uint64_t> old(slots_.size() * 2, 0);
-    old.swap(slots_);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::uint64_t slot : old) {
-      if (slot == 0) continue;
-      std::size_t i = static_cast<std::uint32_t>(slot >> 32) & mask;
-      while (slots_[i] != 0) i = (i + 1) & mask;
-      slots_[i] = slot;
-    }
+    rehash_slots(
+        slots_, slots_.size() * 2, [](std::uint64_t slot) { return slot != 0; },
+        [](std::uint64_t slot) { return static_cast<std::uint32_t>(slot >> 32); });
   }
 
   std::vector<std::uint64_t> slots_;

@@ -71,6 +71,29 @@ inline std::uint32_t name_hash(std::string_view name) {
   return static_cast<std::uint32_t>(h);
 }
 
+// The `n` bytes at `a` and at `b` are the same. Names are short: up to 16
+// bytes they are compared by two loads of eight (or four) bytes each, which
+// overlap when shorter, instead of a call.
+inline bool same_name_text(const char* a, const char* b, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, a + n - 8, 8);
+    std::memcpy(&b1, b + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n >= 4 && n < 8) {
+    std::uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  return std::memcmp(a, b, n) == 0;
+}
+
 // Names, each with a value: open addressing on views of text stored
 // elsewhere, no allocation per name, up to three quarters full. A slot keeps
 // 32 bits of its name's hash, so a probe rarely compares other names.
@@ -144,7 +167,7 @@ class name_view_table {
     for (; slots_[i].text; i = (i + 1) & mask) {
       const entry& e = slots_[i];
       if (e.hash == hash && e.size == name.size() &&
-          std::memcmp(e.text, name.data(), name.size()) == 0)
+          same_name_text(e.text, name.data(), name.size()))
         return const_cast<entry*>(&e);
     }
     free_slot = i;
