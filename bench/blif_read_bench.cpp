@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <streambuf>
 #include <string>
 
 #include "blif_reader.h"
 #include "blif_signals.h"
 #include "discarding_buffer.h"
 #include "lex_blif.h"
+#include "memory_text_buffer.h"
 
 namespace fs = std::filesystem;
 
@@ -58,15 +58,6 @@ void report(benchmark::State& state, const std::string& path, std::size_t bytes)
   state.SetLabel(fs::path(path).filename().string());
 }
 
-// A stream buffer over text in memory, read where it lies.
-class memory_buffer : public std::streambuf {
- public:
-  explicit memory_buffer(const std::string& text) {
-    char* begin = const_cast<char*>(text.data());
-    setg(begin, begin, begin + text.size());
-  }
-};
-
 // The preparser's word scan of the text in memory: every name sorted into
 // its groups, the tape of cover names; no declarations.
 void BM_blif_preparse_words(benchmark::State& state) {
@@ -99,7 +90,7 @@ void BM_blif_scan_tokens(benchmark::State& state) {
   blif_scanner scanner(nullptr, &null_echo);
   long tokens = 0;
   for (auto _ : state) {
-    memory_buffer buffer(text);
+    memory_text_buffer buffer(text);
     std::istream in(&buffer);
     scanner.start_file();
     scanner.yyrestart(&in);

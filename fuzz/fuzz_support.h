@@ -10,7 +10,6 @@
 #include <istream>
 #include <optional>
 #include <ostream>
-#include <streambuf>
 #include <string_view>
 
 #include "b_automaton.h"
@@ -21,15 +20,6 @@
 #include "fatal.h"
 
 namespace fuzz {
-
-// Text in memory as an input stream buffer, without a copy.
-class memory_text : public std::streambuf {
- public:
-  explicit memory_text(std::string_view text) {
-    char* start = const_cast<char*>(text.data());
-    setg(start, start, start + text.size());
-  }
-};
 
 // One BLIF text read through the reader's entry point, both passes from
 // memory. Returns the automaton, or null when the text did not parse; a

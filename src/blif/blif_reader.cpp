@@ -9,15 +9,6 @@
 
 namespace {
 
-// A stream buffer over text in memory, read where it lies.
-class memory_buffer : public std::streambuf {
- public:
-  void point_at(std::string_view text) {
-    char* begin = const_cast<char*>(text.data());
-    setg(begin, begin, begin + text.size());
-  }
-};
-
 // The whole of `in`; false when it failed before its end.
 bool read_all(std::istream& in, std::string& text) {
   text.clear();
@@ -72,11 +63,6 @@ blif_read_result blif_reader::read_text(std::string_view text, const std::string
                                         int trace_level) {
   release_held();
   no_line_map();
-  if (!text_buffer_) {
-    text_buffer_.reset(new memory_buffer);
-    text_tokens_.rdbuf(text_buffer_.get());
-  }
-  memory_buffer& buffer = static_cast<memory_buffer&>(*text_buffer_);
   blif_expansion flat = blif_expand(text, name, diagnostics());
   if (flat.result == blif_expansion::refused) {
     // As a directive the preparser refuses: the parse then fails at once.
@@ -92,10 +78,10 @@ blif_read_result blif_reader::read_text(std::string_view text, const std::string
     }
     blif_preparse_text(*state_, text, name.c_str());
   }
-  buffer.point_at(text);
+  text_buffer_.point_at(text);
   text_tokens_.clear();
   blif_read_result result = finish(text_tokens_, trace_level);
-  buffer.point_at(std::string_view());
+  text_buffer_.point_at(std::string_view());
   return result;
 }
 
@@ -110,11 +96,7 @@ blif_read_result blif_reader::read_stream(std::istream& in, const std::string& n
     state_->file_name = name;
     state_->preparse_ok = false;
     state_->preparse_refused = false;
-    if (!text_buffer_) {
-      text_buffer_.reset(new memory_buffer);
-      text_tokens_.rdbuf(text_buffer_.get());
-    }
-    static_cast<memory_buffer&>(*text_buffer_).point_at(std::string_view());
+    text_buffer_.point_at(std::string_view());
     text_tokens_.clear();
     return finish(text_tokens_, trace_level);
   }

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "b_automaton.h"
+#include "memory_text_buffer.h"
 
 class blif_scanner;
 struct blif_parse_state;
@@ -77,8 +78,8 @@ class blif_reader {
   // The text read_text reads, as the scanner's stream: the scanner keeps
   // its stream from one read to the next, so both live as long as the
   // reader, and the buffer is emptied after each read.
-  std::unique_ptr<std::streambuf> text_buffer_;
-  std::istream text_tokens_{nullptr};
+  memory_text_buffer text_buffer_;
+  std::istream text_tokens_{&text_buffer_};
 };
 
 #endif
