@@ -77,57 +77,53 @@ std::string temp_path() {
   return (fs::temp_directory_path() / ("blif_write_bench." + std::to_string(getpid()))).string();
 }
 
-void write_merged(benchmark::State& state, const std::string& name) {
+// The machine, or null after the benchmark is skipped for want of it.
+merged_machine* machine_or_skip(benchmark::State& state, const std::string& name) {
   merged_machine& m = machine(name);
-  if (!m.error.empty()) {
-    state.SkipWithError(m.error.c_str());
-    for (auto _ : state) {
-    }
-    return;
+  if (m.error.empty()) return &m;
+  state.SkipWithError(m.error.c_str());
+  for (auto _ : state) {
   }
+  return nullptr;
+}
+
+// Each iteration writes `write(stream)` into a new file, as the program
+// writes its output.
+template <class Write>
+void write_files(benchmark::State& state, const merged_machine& m, Write write) {
   const std::string path = temp_path();
   for (auto _ : state) {
     output_file file(false);
     if (!file.open(path)) state.SkipWithError("cannot open");
-    m.composite->BLIF_put(file.stream(), 0, "a_b");
+    write(file.stream());
     if (!file.close()) state.SkipWithError("write failed");
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(m.text.size()));
   fs::remove(path);
+}
+
+void write_merged(benchmark::State& state, const std::string& name) {
+  const merged_machine* m = machine_or_skip(state, name);
+  if (!m) return;
+  write_files(state, *m, [&](std::ostream& out) { m->composite->BLIF_put(out, 0, "a_b"); });
 }
 
 // The writer alone: the same text into a stream that drops it.
 void write_merged_discarded(benchmark::State& state, const std::string& name) {
-  merged_machine& m = machine(name);
-  if (!m.error.empty()) {
-    state.SkipWithError(m.error.c_str());
-    for (auto _ : state) {
-    }
-    return;
-  }
+  const merged_machine* m = machine_or_skip(state, name);
+  if (!m) return;
   discarding_buffer discard;
   std::ostream out(&discard);
-  for (auto _ : state) m.composite->BLIF_put(out, 0, "a_b");
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(m.text.size()));
+  for (auto _ : state) m->composite->BLIF_put(out, 0, "a_b");
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(m->text.size()));
 }
 
 void write_bytes(benchmark::State& state, const std::string& name) {
-  merged_machine& m = machine(name);
-  if (!m.error.empty()) {
-    state.SkipWithError(m.error.c_str());
-    for (auto _ : state) {
-    }
-    return;
-  }
-  const std::string path = temp_path();
-  for (auto _ : state) {
-    output_file file(false);
-    if (!file.open(path)) state.SkipWithError("cannot open");
-    file.stream().write(m.text.data(), static_cast<std::streamsize>(m.text.size()));
-    if (!file.close()) state.SkipWithError("write failed");
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(m.text.size()));
-  fs::remove(path);
+  const merged_machine* m = machine_or_skip(state, name);
+  if (!m) return;
+  write_files(state, *m, [&](std::ostream& out) {
+    out.write(m->text.data(), static_cast<std::streamsize>(m->text.size()));
+  });
 }
 
 }  // namespace

@@ -57,21 +57,22 @@ bool run_phases(const std::string& first, const std::string& second, double* tim
   run_on_big_stack([&] {
     std::ofstream log(log_path, std::ios::binary | std::ios::trunc);
     blif_reader reader(&log);
-    auto start = clock_type::now();
-    std::ifstream in1(first, std::ios::binary);
-    blif_read_result a = reader.read_stream(in1, "a.blif");
-    times[0] = milliseconds_since(start);
+    // One file read, timed into `time`; once read, its names are looked
+    // up no more.
+    auto read = [&](const std::string& path, const char* name, double& time) {
+      const auto start = clock_type::now();
+      std::ifstream in(path, std::ios::binary);
+      blif_read_result result = reader.read_stream(in, name);
+      time = milliseconds_since(start);
+      if (result.read()) result.declarations->Release_signal_lookup();
+      return result;
+    };
+    blif_read_result a = read(first, "a.blif", times[0]);
     if (!a.read()) return 0;
-    a.declarations->Release_signal_lookup();
-
-    start = clock_type::now();
-    std::ifstream in2(second, std::ios::binary);
-    blif_read_result b = reader.read_stream(in2, "b.blif");
-    times[1] = milliseconds_since(start);
+    blif_read_result b = read(second, "b.blif", times[1]);
     if (!b.read()) return 0;
-    b.declarations->Release_signal_lookup();
 
-    start = clock_type::now();
+    auto start = clock_type::now();
     const merge_overview overview = overview_of_merge(*a.automaton, *b.automaton);
     benchmark::DoNotOptimize(overview.wired);
     b_automaton* composite =
