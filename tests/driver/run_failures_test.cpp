@@ -60,17 +60,6 @@ std::string warning_lines(const std::string& err, const std::string& start) {
   return lines;
 }
 
-// A directory holding a.blif, b.blif and the output and log of an earlier
-// run.
-scoped_temp_dir prepared(const std::string& a, const std::string& b) {
-  scoped_temp_dir dir;
-  write_file(dir.file("a.blif"), a);
-  write_file(dir.file("b.blif"), b);
-  write_file(dir.file("a_b.blif"), "earlier output");
-  write_file(dir.file("a_b.log"), "earlier log");
-  return dir;
-}
-
 }  // namespace
 
 // A write that fails, on the log or on the output, fails the run with the
@@ -98,7 +87,7 @@ TEST(RunFailures, WriteErrorsFailTheRun) {
   for (const auto& c : cases) {
     for (bool pinned : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (pinned ? ", one processor" : ""));
-      const scoped_temp_dir dir = prepared(c.a, c.b);
+      const scoped_temp_dir dir = prepared_run_dir(c.a, c.b);
       if (c.log_on_full_disk) {
         ASSERT_EQ(0, unlink(dir.file("a_b.log").c_str()));
         ASSERT_EQ(0, symlink("/dev/full", dir.file("a_b.log").c_str()));
@@ -128,7 +117,7 @@ TEST(RunFailures, WriteErrorsFailTheRun) {
 // Without SIGXFSZ ignored, passing the limit ends the process by that
 // signal: the temporary output goes with it.
 TEST(RunFailures, FileSizeSignalLeavesNoTemporaryFile) {
-  const scoped_temp_dir dir = prepared(wide_machine(12), kSmall);
+  const scoped_temp_dir dir = prepared_run_dir(wide_machine(12), kSmall);
   process_options options;
   options.cwd = dir.path();
   options.limits = {{RLIMIT_FSIZE, 64 * 1024}, {RLIMIT_CORE, 0}};  // no core file beside
@@ -151,7 +140,7 @@ TEST(RunFailures, MemoryExhaustionIsReported) {
   // The merge needs about 150 MB; reading it alone, about 60.
   for (unsigned long long megabytes : {64, 128}) {
     SCOPED_TRACE(megabytes);
-    const scoped_temp_dir dir = prepared(wide_machine(18), kSmall);
+    const scoped_temp_dir dir = prepared_run_dir(wide_machine(18), kSmall);
     process_options options;
     options.cwd = dir.path();
     options.limits = {{RLIMIT_AS, megabytes << 20}};
@@ -177,7 +166,7 @@ TEST(RunFailures, SignalsLeaveNoTemporaryOrPartialOutput) {
   const std::string writing = wide_machine(17);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.while_writing ? " writing" : " reading"));
-    const scoped_temp_dir dir = prepared(c.while_writing ? writing : reading, kSmall);
+    const scoped_temp_dir dir = prepared_run_dir(c.while_writing ? writing : reading, kSmall);
     process_options options;
     options.cwd = dir.path();
     options.limits = {{RLIMIT_CORE, 0}};  // SIGABRT would leave a core file beside
@@ -247,7 +236,7 @@ TEST(RunWarnings, CombinationalLoopsOfTheMergedMachine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const scoped_temp_dir dir = prepared(c.a, c.b);
+    const scoped_temp_dir dir = prepared_run_dir(c.a, c.b);
     process_options options;
     options.cwd = dir.path();
     const process_result r = run_process(FSMFUSE_BINARY, {"a", "b"}, options);
@@ -292,7 +281,7 @@ TEST(RunWarnings, OutputsBothDriveAndMachinesWithoutWires) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const scoped_temp_dir dir = prepared(c.a, c.b);
+    const scoped_temp_dir dir = prepared_run_dir(c.a, c.b);
     process_options options;
     options.cwd = dir.path();
     const process_result r = run_process(FSMFUSE_BINARY, {"a", "b"}, options);

@@ -49,16 +49,6 @@ std::string wide_machine(int n) {
 
 std::string listing(const std::string& dir) { return run_process("/bin/ls", {"-A", dir}).out; }
 
-// a.blif, b.blif, and the output and log of an earlier run.
-scoped_temp_dir prepared(const std::string& a, const std::string& b) {
-  scoped_temp_dir dir;
-  write_file(dir.file("a.blif"), a);
-  write_file(dir.file("b.blif"), b);
-  write_file(dir.file("a_b.blif"), "earlier output");
-  write_file(dir.file("a_b.log"), "earlier log");
-  return dir;
-}
-
 const char kPrepared[] = "a.blif\na_b.blif\na_b.log\nb.blif\n";
 
 void expect_earlier_files(const scoped_temp_dir& dir) {
@@ -127,7 +117,7 @@ TEST(RunPromises, EverySignalThatEndsTheRunLeavesTheEarlierFiles) {
   const std::string reading = many_covers(400000);
   for (int sig : signals) {
     SCOPED_TRACE(strsignal(sig));
-    const scoped_temp_dir dir = prepared(reading, kSmall);
+    const scoped_temp_dir dir = prepared_run_dir(reading, kSmall);
     process_options options;
     options.cwd = dir.path();
     options.limits = {{RLIMIT_CORE, 0}};
@@ -142,7 +132,7 @@ TEST(RunPromises, EverySignalThatEndsTheRunLeavesTheEarlierFiles) {
 // A reader of standard error that goes away (fsmfuse a b 2>&1 | head -1):
 // the next message ends the run by SIGPIPE, which cleans up like any other.
 TEST(RunPromises, StandardErrorClosedByItsReader) {
-  const scoped_temp_dir dir = prepared(many_covers(2000), kSmall);
+  const scoped_temp_dir dir = prepared_run_dir(many_covers(2000), kSmall);
   int pipe_fds[2];
   ASSERT_EQ(0, pipe(pipe_fds));
   close(pipe_fds[0]);
@@ -158,7 +148,7 @@ TEST(RunPromises, StandardErrorClosedByItsReader) {
 TEST(RunPromises, ASignalNearTheEndAgreesWithTheFiles) {
   const std::string a = many_covers(300);
   // The time of one run sets where the signals fall.
-  const scoped_temp_dir probe = prepared(a, kSmall);
+  const scoped_temp_dir probe = prepared_run_dir(a, kSmall);
   process_options options;
   options.cwd = probe.path();
   const auto start = std::chrono::steady_clock::now();
@@ -169,7 +159,7 @@ TEST(RunPromises, ASignalNearTheEndAgreesWithTheFiles) {
   int ended = 0, finished = 0;
   for (int k = 0; k < 60; ++k) {
     SCOPED_TRACE(k);
-    const scoped_temp_dir dir = prepared(a, kSmall);
+    const scoped_temp_dir dir = prepared_run_dir(a, kSmall);
     options.cwd = dir.path();
     const started_process child = start_process(FSMFUSE_BINARY, {"a", "b"}, options);
     std::this_thread::sleep_for(run_time * (k % 30 + 5) / 30);
@@ -246,7 +236,7 @@ TEST(RunPromises, MoreMemoryNeverFailsWhereLessSucceeds) {
 #endif
   for (unsigned long long megabytes : {600, 1100, 1200, 1400, 2200, 2300}) {
     SCOPED_TRACE(megabytes);
-    const scoped_temp_dir dir = prepared(wide_machine(18), kSmall);
+    const scoped_temp_dir dir = prepared_run_dir(wide_machine(18), kSmall);
     process_options options;
     options.cwd = dir.path();
     options.limits = {{RLIMIT_AS, megabytes << 20}};
@@ -260,7 +250,7 @@ TEST(RunPromises, MoreMemoryNeverFailsWhereLessSucceeds) {
 // stays a FIFO.
 TEST(RunPromises, LogOnAFifo) {
   const std::string a = many_covers(3000), b = many_covers(2000);
-  const scoped_temp_dir reference = prepared(a, b);
+  const scoped_temp_dir reference = prepared_run_dir(a, b);
   process_options options;
   options.cwd = reference.path();
   ASSERT_EQ(0, run_process(FSMFUSE_BINARY, {"a", "b"}, options).status);
@@ -317,7 +307,7 @@ TEST(RunPromises, MessagesGiveTheReason) {
     // The sanitizers' own checks need descriptors of their own.
     if (c.open_files) continue;
 #endif
-    const scoped_temp_dir dir = prepared(kSmall, kSmall);
+    const scoped_temp_dir dir = prepared_run_dir(kSmall, kSmall);
     c.arrange(dir);
     const std::string err_path = dir.path() + ".err";
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -357,7 +347,7 @@ TEST(RunPromises, LongNames) {
   }
   {
     const std::string name(std::size_t(6) << 20, 'n');
-    const scoped_temp_dir dir = prepared(
+    const scoped_temp_dir dir = prepared_run_dir(
         ".model w\n.inputs " + name + "\n.outputs y\n.names " + name + " y\n0 1\n.end\n", kSmall);
     process_options options;
     options.cwd = dir.path();
@@ -385,7 +375,7 @@ TEST(RunPromises, FatalLoopIsNamedAndItsReportBounded) {
       "inst0_t\n";
   for (const std::string* first : {&closing, static_cast<const std::string*>(&closing_large)}) {
     SCOPED_TRACE(first->size());
-    const scoped_temp_dir dir = prepared(*first, other);
+    const scoped_temp_dir dir = prepared_run_dir(*first, other);
     process_options options;
     options.cwd = dir.path();
     const process_result r = run_process(FSMFUSE_BINARY, {"a", "b"}, options);
@@ -398,7 +388,7 @@ TEST(RunPromises, FatalLoopIsNamedAndItsReportBounded) {
     EXPECT_LT(r.err.size(), std::size_t(1100000));
     EXPECT_EQ("earlier output", read_file(dir.file("a_b.blif")));
   }
-  const scoped_temp_dir dir = prepared(other, closing);
+  const scoped_temp_dir dir = prepared_run_dir(other, closing);
   process_options options;
   options.cwd = dir.path();
   const process_result r = run_process(FSMFUSE_BINARY, {"a", "b"}, options);

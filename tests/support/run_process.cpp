@@ -25,6 +25,15 @@ void write_file(const std::string& path, const std::string& text) {
   out << text;
 }
 
+scoped_temp_dir prepared_run_dir(const std::string& a, const std::string& b) {
+  scoped_temp_dir dir;
+  write_file(dir.file("a.blif"), a);
+  write_file(dir.file("b.blif"), b);
+  write_file(dir.file("a_b.blif"), "earlier output");
+  write_file(dir.file("a_b.log"), "earlier log");
+  return dir;
+}
+
 bool file_exists(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0;

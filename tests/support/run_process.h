@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "scoped_temp_dir.h"
+
 struct process_result {
   int status = -1;        // exit status; 128 + signal number when killed
   std::string out;        // standard output
@@ -46,5 +48,9 @@ process_result wait_process(const started_process& child);
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& text);
 bool file_exists(const std::string& path);
+
+// A directory holding a.blif and b.blif, and the output and log of an
+// earlier run ("earlier output" in a_b.blif, "earlier log" in a_b.log).
+scoped_temp_dir prepared_run_dir(const std::string& a, const std::string& b);
 
 #endif
